@@ -1,0 +1,167 @@
+#include "CliCommands.h"
+
+#include "Version.h"
+#include "playlist/DayTime.h"
+#include "playlist/PlayListFormat.h"
+#include "playlist/PlayListTables.h"
+#include "schedule/ScheduleBuilder.h"
+#include "schedule/Scheduler.h"
+
+namespace Cli {
+
+namespace {
+
+const char *const UsageText
+        = "Использование:\n"
+          "  seansor-cli format ФАЙЛ.apl\n"
+          "      вывести список так, как его записало бы сохранение\n"
+          "  seansor-cli schedule ФАЙЛ.apl [--now ЧЧ:ММ:СС[.ззз]]\n"
+          "      вывести расписание дня: ScheduleID, начало, длительность, FileID, название;\n"
+          "      с --now последней строкой указать строку, на которую встанет будильник\n"
+          "  seansor-cli --help | --version\n";
+
+void Write(QIODevice &device, const QString &text)
+{
+    device.write(text.toUtf8());
+}
+
+int UsageError(QIODevice &err, const QString &problem)
+{
+    Write(err, QStringLiteral("seansor-cli: ") + problem + QLatin1Char('\n'));
+    err.write(UsageText);
+    return Usage;
+}
+
+// The playlist as loading would see it, without checking that its files exist or play.
+std::unique_ptr<TPlayList> Load(const QString &fileName, QIODevice &err)
+{
+    TPlayListLoadResult loaded = LoadPlayListFile(fileName);
+    switch (loaded.Error) {
+    case TPlayListLoadError::None:
+        return std::move(loaded.PlayList);
+    case TPlayListLoadError::NotFound:
+        Write(err, QStringLiteral("Не найден файл списка \"%1\"!\n").arg(fileName));
+        break;
+    case TPlayListLoadError::CannotOpen:
+        Write(err, QStringLiteral("Не могу открыть файл списка !\n"));
+        break;
+    case TPlayListLoadError::Format:
+        Write(err, loaded.Message + QLatin1Char('\n'));
+        break;
+    }
+    return nullptr;
+}
+
+// One line per row: tabs and line breaks inside a caption would break the columns.
+QString OneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+int Format(const QString &fileName, QIODevice &out, QIODevice &err)
+{
+    const std::unique_ptr<TPlayList> loaded = Load(fileName, err);
+    if (!loaded)
+        return Unreadable;
+    // Through the file list, as a save does, so the output is what saving would write.
+    TFileListTable fileList;
+    fileList.Open();
+    FillFileList(*loaded, fileList);
+    TPlayList saved;
+    FillPlayList(fileList, saved);
+    out.write(WritePlayListText(saved));
+    return Success;
+}
+
+int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &err)
+{
+    const std::unique_ptr<TPlayList> loaded = Load(fileName, err);
+    if (!loaded)
+        return Unreadable;
+    TFileListTable fileList;
+    TScheduleTable schedule;
+    fileList.Open();
+    schedule.Open();
+    FillFileList(*loaded, fileList);
+    RebuildSchedule(fileList, schedule);
+
+    using S = TScheduleTable;
+    QString text;
+    for (int row = 0; row < schedule.RecordCount(); ++row) {
+        const QVariant &duration = schedule.ValueAt(row, S::Duration);
+        text += QString::number(TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)));
+        text += QLatin1Char('\t');
+        text += DayTime::FormatLength(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)));
+        text += QLatin1Char('\t');
+        if (!duration.isNull())
+            text += DayTime::FormatLength(TMemTable::ToDateTime(duration));
+        text += QLatin1Char('\t');
+        text += QString::number(TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)));
+        text += QLatin1Char('\t');
+        text += OneLine(TMemTable::ToString(schedule.ValueAt(row, S::Caption)));
+        text += QLatin1Char('\n');
+    }
+    if (nowMSecs >= 0) {
+        const int row = FindAlarmRow(schedule, nowMSecs);
+        if (row < 0) {
+            text += QStringLiteral("armed\tnone\n");
+        } else {
+            text += QStringLiteral("armed\t%1\t%2\n")
+                            .arg(TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)))
+                            .arg(DayTime::FormatTimeOfDay(
+                                    TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime))));
+        }
+    }
+    Write(out, text);
+    return Success;
+}
+
+} // namespace
+
+int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    if (arguments.isEmpty())
+        return UsageError(err, QStringLiteral("не задана команда"));
+    const QString &command = arguments.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out.write(UsageText);
+        return Success;
+    }
+    if (command == QLatin1String("--version")) {
+        Write(out,
+              QStringLiteral("seansor-cli (%1) %2\n")
+                      .arg(QStringLiteral(SEANSOR_PRODUCT_NAME), QStringLiteral(SEANSOR_VERSION)));
+        return Success;
+    }
+
+    QStringList files;
+    int nowMSecs = -1;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--now") && command == QLatin1String("schedule")) {
+            if (i + 1 >= arguments.size())
+                return UsageError(err, QStringLiteral("после --now нужно время ЧЧ:ММ:СС"));
+            nowMSecs = DayTime::ParseTimeOfDay(arguments[++i]);
+            if (nowMSecs < 0)
+                return UsageError(err, QStringLiteral("неверное время \"%1\"").arg(arguments[i]));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return UsageError(err, QStringLiteral("неизвестный ключ \"%1\"").arg(a));
+        } else {
+            files << a;
+        }
+    }
+
+    if (command != QLatin1String("format") && command != QLatin1String("schedule"))
+        return UsageError(err, QStringLiteral("неизвестная команда \"%1\"").arg(command));
+    if (files.size() != 1)
+        return UsageError(err, QStringLiteral("нужен ровно один файл списка"));
+    if (command == QLatin1String("format"))
+        return Format(files.first(), out, err);
+    return Schedule(files.first(), nowMSecs, out, err);
+}
+
+} // namespace Cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Times of day and lengths are date-time values: double-precision numbers of days
+// (1.0 = 24 hours). They are decoded the way the original platform decodes a date-time:
+// the whole value is first rounded to the nearest millisecond, then split.
+namespace DayTime {
+
+constexpr qint64 MSecsPerDay = 86400000;
+constexpr double OneMSec = 1.0 / MSecsPerDay;
+constexpr double OneMinute = 1.0 / 1440.0;
+
+// Nearest whole millisecond (ties to even, as the platform's Round does). Values outside the
+// range a schedule can mean are clamped instead of overflowing.
+qint64 ToMSecs(double dateTime);
+double FromMSecs(qint64 msecs);
+
+// Time of day in milliseconds, 0 .. MSecsPerDay-1: the value less its whole days, taken of
+// the absolute value as the platform does for negative date-times.
+int TimeOfDayMSecs(double dateTime);
+inline int TimeOfDaySeconds(double dateTime)
+{
+    return TimeOfDayMSecs(dateTime) / 1000;
+}
+
+struct TTimeParts
+{
+    qint64 Days = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int MSec = 0;
+    bool Negative = false;
+};
+TTimeParts Decode(double dateTime);
+
+double EncodeTime(int hour, int minute, int second, int msec = 0);
+
+// "HH:MM:SS" of the time of day, milliseconds dropped.
+QString FormatTimeOfDay(double dateTime);
+// "HH:MM:SS.zzz", or "Nd HH:MM:SS.zzz" for a value of one day or more.
+QString FormatLength(double dateTime);
+
+// "HH:MM:SS" or "HH:MM:SS.zzz" to milliseconds since midnight; -1 when malformed.
+int ParseTimeOfDay(const QString &text);
+
+} // namespace DayTime

@@ -1,0 +1,493 @@
+#include "MemTable.h"
+
+#include <algorithm>
+
+namespace {
+const QVariant NullValue;
+
+bool SameAscii(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= 'a' && x <= 'z')
+            x -= 32;
+        if (y >= 'a' && y <= 'z')
+            y -= 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QString CutText(QString text, int size)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    if (size > 0 && text.size() > size) {
+        qsizetype keep = size;
+        // Never leave half of a surrogate pair behind.
+        if (text[keep - 1].isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+    }
+    return text;
+}
+} // namespace
+
+TMemTable::TMemTable(std::vector<TFieldDef> fields)
+    : FFields(std::move(fields))
+{}
+
+int TMemTable::FindField(const QString &name) const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (SameAscii(FFields[size_t(i)].Name, name))
+            return i;
+    }
+    return -1;
+}
+
+int TMemTable::FieldByName(const QString &name) const
+{
+    const int field = FindField(name);
+    Q_ASSERT_X(field >= 0, "TMemTable::FieldByName", qPrintable(name));
+    return field;
+}
+
+template<class F>
+void TMemTable::NotifyDataset(F &&f)
+{
+    const auto listeners = FListeners;
+    for (TMemTableListener *l : listeners)
+        f(*l);
+}
+
+template<class F>
+void TMemTable::NotifyDisplay(F &&f)
+{
+    if (FDisableCount > 0)
+        return;
+    const auto listeners = FListeners;
+    for (TMemTableListener *l : listeners)
+        f(*l);
+}
+
+void TMemTable::NotifyScroll()
+{
+    NotifyDataset([this](TMemTableListener &l) { l.AfterScroll(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::NotifyStructureChanged()
+{
+    if (FDisableCount > 0)
+        FStructureChangedWhileDisabled = true;
+}
+
+void TMemTable::AddListener(TMemTableListener *listener)
+{
+    if (std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end())
+        FListeners.push_back(listener);
+}
+
+void TMemTable::RemoveListener(TMemTableListener *listener)
+{
+    FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), listener), FListeners.end());
+}
+
+void TMemTable::DisableControls()
+{
+    ++FDisableCount;
+}
+
+void TMemTable::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount > 0)
+        return;
+    if (FStructureChangedWhileDisabled) {
+        FStructureChangedWhileDisabled = false;
+        NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+        NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
+    }
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::Open()
+{
+    if (Active())
+        return;
+    FState = TDataSetState::Browse;
+    FCurrent = FRows.empty() ? -1 : 0;
+    FBof = true;
+    FEof = FRows.empty();
+    NotifyDataset([this](TMemTableListener &l) { l.AfterOpen(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::EmptyTable()
+{
+    if (!Active())
+        return;
+    NotifyStructureChanged();
+    NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+    FState = TDataSetState::Browse;
+    FRows.clear();
+    FOldValues.clear();
+    FCurrent = -1;
+    FBof = FEof = true;
+    FNextAutoInc = 1;
+    NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
+    NotifyScroll();
+}
+
+void TMemTable::CheckBrowseMode()
+{
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        Post();
+}
+
+void TMemTable::MoveTo(int index)
+{
+    FCurrent = index;
+    NotifyScroll();
+}
+
+void TMemTable::First()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    FBof = true;
+    FEof = FRows.empty();
+    MoveTo(FRows.empty() ? -1 : 0);
+}
+
+void TMemTable::Last()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    FEof = true;
+    FBof = FRows.empty();
+    MoveTo(int(FRows.size()) - 1);
+}
+
+void TMemTable::Next()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    if (FCurrent + 1 >= RecordCount()) {
+        FEof = true;
+        return;
+    }
+    FBof = false;
+    FEof = false;
+    MoveTo(FCurrent + 1);
+}
+
+void TMemTable::Prior()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    if (FCurrent <= 0) {
+        FBof = true;
+        return;
+    }
+    FBof = false;
+    FEof = false;
+    MoveTo(FCurrent - 1);
+}
+
+void TMemTable::SetRecNo(int recNo)
+{
+    if (!Active() || recNo < 1 || recNo > RecordCount())
+        return;
+    CheckBrowseMode();
+    FBof = FEof = false;
+    MoveTo(recNo - 1);
+}
+
+bool TMemTable::Locate(int field, const QVariant &value)
+{
+    if (!Active() || field < 0 || field >= FieldCount())
+        return false;
+    CheckBrowseMode();
+    const QVariant wanted = Coerce(field, value);
+    for (int i = 0; i < RecordCount(); ++i) {
+        const QVariant &v = FRows[size_t(i)].Values[size_t(field)];
+        if (v.isNull() != wanted.isNull())
+            continue;
+        if (v.isNull() || v == wanted) {
+            FBof = FEof = false;
+            MoveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+TBookmark TMemTable::GetBookmark() const
+{
+    return FCurrent >= 0 ? FRows[size_t(FCurrent)].Bookmark : 0;
+}
+
+TBookmark TMemTable::BookmarkAt(int row) const
+{
+    return row >= 0 && row < RecordCount() ? FRows[size_t(row)].Bookmark : 0;
+}
+
+int TMemTable::IndexOf(TBookmark bookmark) const
+{
+    if (bookmark == 0)
+        return -1;
+    for (int i = 0; i < RecordCount(); ++i) {
+        if (FRows[size_t(i)].Bookmark == bookmark)
+            return i;
+    }
+    return -1;
+}
+
+bool TMemTable::GotoBookmark(TBookmark bookmark)
+{
+    const int index = IndexOf(bookmark);
+    if (!Active() || index < 0)
+        return false;
+    CheckBrowseMode();
+    FBof = FEof = false;
+    MoveTo(IndexOf(bookmark));
+    return true;
+}
+
+void TMemTable::InsertBlankAt(int index)
+{
+    TRecord record;
+    record.Bookmark = FNextBookmark++;
+    record.Values.resize(FFields.size());
+    NotifyStructureChanged();
+    NotifyDisplay([&](TMemTableListener &l) { l.BeginInsertRow(*this, index); });
+    FRows.insert(FRows.begin() + index, std::move(record));
+    FCurrent = index;
+    FState = TDataSetState::Insert;
+    FBof = FEof = false;
+    NotifyDisplay([this](TMemTableListener &l) { l.EndInsertRow(*this); });
+    NotifyDataset([this](TMemTableListener &l) { l.AfterInsert(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::Append()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    InsertBlankAt(RecordCount());
+}
+
+void TMemTable::Insert()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    InsertBlankAt(FCurrent < 0 ? 0 : FCurrent);
+}
+
+void TMemTable::Edit()
+{
+    if (FState != TDataSetState::Browse || FCurrent < 0)
+        return;
+    FOldValues = FRows[size_t(FCurrent)].Values;
+    FState = TDataSetState::Edit;
+    NotifyDataset([this](TMemTableListener &l) { l.AfterEdit(*this); });
+}
+
+void TMemTable::Post()
+{
+    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+        return;
+    if (FState == TDataSetState::Insert) {
+        for (int f = 0; f < FieldCount(); ++f) {
+            if (FFields[size_t(f)].Type == TFieldType::AutoInc)
+                FRows[size_t(FCurrent)].Values[size_t(f)] = FNextAutoInc++;
+        }
+    }
+    FState = TDataSetState::Browse;
+    FOldValues.clear();
+    NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
+    NotifyDataset([this](TMemTableListener &l) { l.AfterPost(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::Cancel()
+{
+    if (FState == TDataSetState::Insert) {
+        const int index = FCurrent;
+        NotifyStructureChanged();
+        NotifyDisplay([&](TMemTableListener &l) { l.BeginRemoveRow(*this, index); });
+        FRows.erase(FRows.begin() + index);
+        FState = TDataSetState::Browse;
+        FCurrent = std::min(index, RecordCount() - 1);
+        FBof = FEof = FRows.empty();
+        NotifyDisplay([this](TMemTableListener &l) { l.EndRemoveRow(*this); });
+    } else if (FState == TDataSetState::Edit) {
+        FRows[size_t(FCurrent)].Values = FOldValues;
+        FOldValues.clear();
+        FState = TDataSetState::Browse;
+        NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
+    } else {
+        return;
+    }
+    NotifyDataset([this](TMemTableListener &l) { l.AfterCancel(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::Delete()
+{
+    if (!Active() || FCurrent < 0)
+        return;
+    if (FState == TDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    FState = TDataSetState::Browse;
+    FOldValues.clear();
+    const int index = FCurrent;
+    NotifyStructureChanged();
+    NotifyDisplay([&](TMemTableListener &l) { l.BeginRemoveRow(*this, index); });
+    FRows.erase(FRows.begin() + index);
+    FCurrent = std::min(index, RecordCount() - 1);
+    FBof = FEof = FRows.empty();
+    NotifyDisplay([this](TMemTableListener &l) { l.EndRemoveRow(*this); });
+    NotifyDataset([this](TMemTableListener &l) { l.AfterDelete(*this); });
+    NotifyScroll();
+}
+
+QVariant TMemTable::Coerce(int field, const QVariant &value) const
+{
+    if (value.isNull())
+        return QVariant();
+    const TFieldDef &def = FFields[size_t(field)];
+    switch (def.Type) {
+    case TFieldType::Boolean:
+        return QVariant(value.toBool());
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return QVariant(qint32(value.toLongLong()));
+    case TFieldType::String:
+        return QVariant(CutText(value.toString(), def.Size));
+    case TFieldType::DateTime:
+        return QVariant(value.toDouble());
+    }
+    return QVariant();
+}
+
+const QVariant &TMemTable::Value(int field) const
+{
+    if (FCurrent < 0 || field < 0 || field >= FieldCount())
+        return NullValue;
+    return FRows[size_t(FCurrent)].Values[size_t(field)];
+}
+
+const QVariant &TMemTable::ValueAt(int row, int field) const
+{
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount())
+        return NullValue;
+    return FRows[size_t(row)].Values[size_t(field)];
+}
+
+bool TMemTable::SetValue(int field, const QVariant &value)
+{
+    if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+        return false;
+    if (field < 0 || field >= FieldCount() || FFields[size_t(field)].Type == TFieldType::AutoInc)
+        return false;
+    FRows[size_t(FCurrent)].Values[size_t(field)] = Coerce(field, value);
+    NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
+    NotifyDisplay([&](TMemTableListener &l) { l.DataChange(*this, field); });
+    return true;
+}
+
+void TMemTable::SortByField(int field)
+{
+    if (!Active() || field < 0 || field >= FieldCount())
+        return;
+    CheckBrowseMode();
+    const TBookmark current = GetBookmark();
+    NotifyStructureChanged();
+    NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+    const size_t f = size_t(field);
+    const TFieldType type = FFields[f].Type;
+    std::stable_sort(FRows.begin(), FRows.end(), [f, type](const TRecord &a, const TRecord &b) {
+        const QVariant &x = a.Values[f];
+        const QVariant &y = b.Values[f];
+        if (x.isNull() || y.isNull())
+            return x.isNull() && !y.isNull();
+        switch (type) {
+        case TFieldType::DateTime:
+            return x.toDouble() < y.toDouble();
+        case TFieldType::String:
+            return x.toString() < y.toString();
+        case TFieldType::Boolean:
+            return !x.toBool() && y.toBool();
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            return x.toInt() < y.toInt();
+        }
+        return false;
+    });
+    FCurrent = FRows.empty() ? -1 : std::max(0, IndexOf(current));
+    NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::MoveRow(int from, int to)
+{
+    if (from == to)
+        return;
+    NotifyStructureChanged();
+    NotifyDisplay([&](TMemTableListener &l) { l.BeginMoveRow(*this, from, to); });
+    TRecord record = std::move(FRows[size_t(from)]);
+    FRows.erase(FRows.begin() + from);
+    FRows.insert(FRows.begin() + to, std::move(record));
+    NotifyDisplay([this](TMemTableListener &l) { l.EndMoveRow(*this); });
+}
+
+bool TMemTable::MoveRecords(const std::vector<TBookmark> &bookmarks,
+                            int targetRecNo,
+                            bool checkOnly)
+{
+    if (!Active() || targetRecNo < 1 || targetRecNo > RecordCount())
+        return false;
+    std::vector<TBookmark> rows;
+    for (TBookmark b : bookmarks) {
+        if (IndexOf(b) >= 0 && std::find(rows.begin(), rows.end(), b) == rows.end())
+            rows.push_back(b);
+    }
+    if (rows.empty())
+        return false;
+    if (checkOnly)
+        return true;
+    CheckBrowseMode();
+    const TBookmark current = GetBookmark();
+    std::sort(rows.begin(), rows.end(), [this](TBookmark a, TBookmark b) {
+        return IndexOf(a) < IndexOf(b);
+    });
+    // From the last selected row to the first; each after the first that stands above the
+    // target position pulls the position up by one, so the block keeps its order.
+    int position = targetRecNo - 1;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int from = IndexOf(*it);
+        if (it != rows.rbegin() && from < position)
+            --position;
+        MoveRow(from, position);
+    }
+    FCurrent = IndexOf(current);
+    NotifyScroll();
+    return true;
+}

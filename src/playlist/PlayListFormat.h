@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PlayList.h"
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The *.apl text: an object-notation description of one TPlayList with its items.
+
+// The whole file text, byte for byte as the program writes it (CRLF line ends, ASCII only).
+QByteArray WritePlayListText(const TPlayList &playList);
+
+// A new playlist, or the error message of the first fault found (with its line number where
+// the fault is one of syntax). A failed read returns no playlist at all.
+TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text);
+
+enum class TPlayListSaveError {
+    None,
+    CannotCreate, // the file (or its temporary sibling) could not be created
+    WriteFailed,  // created, but writing or replacing the old file failed
+};
+
+struct TPlayListSaveResult
+{
+    TPlayListSaveError Error = TPlayListSaveError::None;
+    // For CannotCreate: "Cannot create file \"{path}\". {reason}"; for WriteFailed the
+    // system's reason. Empty on success.
+    QString Message;
+    bool Ok() const { return Error == TPlayListSaveError::None; }
+};
+
+// Writes to a temporary file in the target's folder and replaces the target only when the
+// whole text is on disk, so a failed save never damages the previous file.
+TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &playList);
+
+enum class TPlayListLoadError {
+    None,
+    NotFound,   // no such file (a folder does not count)
+    CannotOpen, // exists but cannot be opened or read
+    Format,     // read, but the text is not a valid playlist; Message holds the reader's text
+};
+
+struct TPlayListLoadResult
+{
+    TPlayListLoadError Error = TPlayListLoadError::None;
+    QString Message;
+    std::unique_ptr<TPlayList> PlayList;
+    bool Ok() const { return Error == TPlayListLoadError::None; }
+};
+
+TPlayListLoadResult LoadPlayListFile(const QString &fileName);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class TAlarmClock;
+
+// Drives a TAlarmClock in real time: a check every 450 ms (which also paces the clock display)
+// and one more aimed at the start of the alarm's second, so a scheduled file starts within a
+// few milliseconds of its second instead of up to 450 ms late.
+//
+// The exact check comes one millisecond into the second, never at its very first millisecond:
+// the alarm handler re-arms for the first row at or after the current time, and a check at
+// hh:mm:ss.000 would find the row that just fired still "at or after now", arm it again
+// within its own second, and so skip the rest of the day.
+class TClockTicker final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int TickMSecs = 450;
+
+    explicit TClockTicker(TAlarmClock &clock, QObject *parent = nullptr);
+
+    void Start();
+    void Stop();
+    bool ExactCheckPending() const { return FExact.isActive(); }
+    int ExactCheckRemaining() const { return FExact.remainingTime(); }
+
+    // Milliseconds until the next exact check is due: 1 ms into the alarm's second, tomorrow's
+    // when that moment has passed today; -1 when the alarm is disabled.
+    int DelayToExactCheck() const;
+
+signals:
+    void Tick();
+
+private:
+    void Reaim();
+    void ExactCheck();
+
+    TAlarmClock &FClock;
+    QTimer FTicks;
+    QTimer FExact;
+    bool FRunning = false;
+};

@@ -1,0 +1,223 @@
+#include "QtPrinters.h"
+#include "Version.h"
+#include "cli/CliCommands.h"
+#include "playlist/Windows1251.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun
+{
+    int Code = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+TRun Run(const QStringList &arguments)
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    TRun r;
+    r.Code = Cli::Run(arguments, out, err);
+    r.Out = out.data();
+    r.Err = err.data();
+    return r;
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = FDir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir FDir;
+};
+
+// Keywords in any case, properties out of order, a joined text: read like the writer's form.
+const QByteArray LooseList = "OBJECT tplaylist\n"
+                             "  avilist = < ITEM\n"
+                             "    schedule = true repcount = 2 interval = 30\n"
+                             "    FirstRun = 0.375 Duration = 0.003472222222222222\n"
+                             "    caption = 'Новости' active = TRUE\n"
+                             "    FileName = '/srv/a' + \n 'b.mp4'\n"
+                             "  end\n"
+                             "  item Active = True Caption = 'Loop' FileName = '/srv/loop.mp4'"
+                             " Duration = 0.0003472222222222222 end >\n"
+                             "end\n";
+
+QByteArray Windows1251Hint(const QByteArray &utf8)
+{
+    return Windows1251::Encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+TEST_F(CliTest, FormatWritesWhatSavingWould)
+{
+    const QString path = Write("loose.apl", Windows1251Hint(LooseList));
+    const TRun r = Run({"format", path});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.isEmpty());
+    EXPECT_EQ(r.Out,
+              QByteArray("object TPlayList\r\n"
+                         "  AVIList = <\r\n"
+                         "    item\r\n"
+                         "      Active = True\r\n"
+                         "      Caption = #1053#1086#1074#1086#1089#1090#1080\r\n"
+                         "      FileName = '/srv/ab.mp4'\r\n"
+                         "      Schedule = True\r\n"
+                         "      FirstRun = 0.375000000000000000\r\n"
+                         "      RepCount = 2\r\n"
+                         "      Interval = 30\r\n"
+                         "      Duration = 0.003472222222222222\r\n"
+                         "    end\r\n"
+                         "    item\r\n"
+                         "      Active = True\r\n"
+                         "      Caption = 'Loop'\r\n"
+                         "      FileName = '/srv/loop.mp4'\r\n"
+                         "      Schedule = False\r\n"
+                         "      RepCount = 0\r\n"
+                         "      Interval = 0\r\n"
+                         "      Duration = 0.000347222222222222\r\n"
+                         "    end>\r\n"
+                         "end\r\n"));
+    // Formatting what it wrote changes nothing.
+    const TRun again = Run({"format", Write("again.apl", r.Out)});
+    EXPECT_EQ(again.Out, r.Out);
+}
+
+TEST_F(CliTest, FormatCutsCaptionsAsTheTableDoes)
+{
+    const QByteArray list = "object TPlayList AVIList = < item Caption = '" + QByteArray(300, 'c')
+                            + "' FileName = '/" + QByteArray(300, 'p') + "' end > end";
+    const TRun r = Run({"format", Write("long.apl", list)});
+    ASSERT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Out.count('c'), 255);
+    EXPECT_EQ(r.Out.count('p'), 300) << "paths are kept whole";
+}
+
+TEST_F(CliTest, ScheduleListsTheDayAndTheAlarm)
+{
+    const QString path = Write("loose.apl", Windows1251Hint(LooseList));
+    const TRun r = Run({"schedule", path, "--now", "09:10:00"});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              QStringLiteral("5\t00:00:00.000\t09:00:00.000\t0\t(постоянный список)\n"
+                             "1\t09:00:00.000\t00:05:00.000\t1\tНовости\n"
+                             "3\t09:05:00.001\t00:24:59.999\t0\t(постоянный список)\n"
+                             "2\t09:30:00.000\t00:05:00.000\t1\tНовости\n"
+                             "4\t09:35:00.001\t\t0\t(постоянный список)\n"
+                             "armed\t2\t09:30:00\n"));
+
+    const TRun late = Run({"schedule", path, "--now", "22:00:00.5"});
+    EXPECT_TRUE(late.Out.endsWith("armed\t1\t09:00:00\n")) << "tomorrow's first row";
+    const TRun none = Run({"schedule", Write("empty.apl", "object TPlayList AVIList = <> end")});
+    EXPECT_EQ(none.Code, 0);
+    EXPECT_TRUE(none.Out.isEmpty());
+    const TRun noneArmed
+            = Run({"schedule", "--now", "10:00:00", Write("e.apl", "object TPlayList end")});
+    EXPECT_EQ(noneArmed.Out, "armed\tnone\n");
+}
+
+TEST_F(CliTest, ScheduleKeepsEachRowOnOneLine)
+{
+    const QString path = Write("tab.apl",
+                               "object TPlayList AVIList = < item Active = True Schedule = True "
+                               "RepCount = 1 Caption = 'a'#9'b'#10'c' end > end");
+    const TRun r = Run({"schedule", path});
+    EXPECT_TRUE(r.Out.contains("\ta b c\n")) << r.Out.toStdString();
+}
+
+TEST_F(CliTest, AnUnreadablePlaylistExitsWithOneAndTheReadersMessage)
+{
+    const struct
+    {
+        QByteArray Text;
+        QByteArray Message;
+    } cases[] = {
+            {"", "OBJECT expected on line 1\n"},
+            {"object TPlayList\r\n  Foo = 1\r\nend\r\n",
+             "Error reading TPlayList.Foo: Property Foo does not exist\n"},
+            {"object TList end", "Class TList not found\n"},
+    };
+    for (const auto &c : cases) {
+        const TRun r = Run({"format", Write("bad.apl", c.Text)});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, c.Message);
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+    const QString missing = FDir.filePath("missing.apl");
+    const TRun r = Run({"schedule", missing});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(QString::fromUtf8(r.Err),
+              QStringLiteral("Не найден файл списка \"%1\"!\n").arg(missing));
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo)
+{
+    const QString path = Write("ok.apl", "object TPlayList end");
+    const QList<QStringList> cases = {
+            {},
+            {"play", path},
+            {"format"},
+            {"format", path, path},
+            {"schedule", path, "--now"},
+            {"schedule", path, "--now", "25:00:00"},
+            {"schedule", path, "--later"},
+            {"format", path, "--now", "10:00:00"},
+    };
+    for (const QStringList &args : cases) {
+        const TRun r = Run(args);
+        EXPECT_EQ(r.Code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.Err.contains("seansor-cli format")) << "usage is shown";
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const TRun help = Run({"--help"});
+    EXPECT_EQ(help.Code, 0);
+    EXPECT_TRUE(help.Out.contains("schedule"));
+    const TRun version = Run({"--version"});
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_TRUE(version.Out.contains(SEANSOR_VERSION));
+}
+
+TEST_F(CliTest, TheProgramRunsTheShippedExample)
+{
+    QProcess p;
+    p.start(QStringLiteral(SEANSOR_CLI_PATH),
+            {"schedule", QStringLiteral(SEANSOR_EXAMPLES_DIR "/sample.apl"), "--now", "12:00:00"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_FALSE(out.contains('\r'));
+    EXPECT_TRUE(out.contains("(постоянный список)"));
+    EXPECT_TRUE(out.contains("\narmed\t"));
+
+    p.start(QStringLiteral(SEANSOR_CLI_PATH),
+            {"format", QStringLiteral(SEANSOR_EXAMPLES_DIR "/sample.apl")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QFile sample(QStringLiteral(SEANSOR_EXAMPLES_DIR "/sample.apl"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAllStandardOutput(), sample.readAll()) << "the example is stored as saved";
+
+    p.start(QStringLiteral(SEANSOR_CLI_PATH), {"frobnicate"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+}

@@ -1,0 +1,180 @@
+#include "FakeTime.h"
+#include "ScheduleFixtures.h"
+#include "schedule/AlarmClock.h"
+#include "schedule/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+using S = TScheduleTable;
+
+namespace {
+
+// The schedule side of the main window, with a fake clock. On every alarm it re-arms, as the
+// sequencer's alarm handler does.
+struct TRig
+{
+    TFakeTime Time;
+    TAlarmClock Clock{Time};
+    TFileListTable Files;
+    TScheduleTable Schedule;
+    TScheduler Scheduler{Files, Schedule, Clock};
+    std::vector<std::pair<int, int>> Fired; // (time of day, ScheduleID)
+
+    explicit TRig(const std::vector<TFileSpec> &files)
+    {
+        FillFiles(Files, files);
+        Schedule.Open();
+        Scheduler.RebuildSchedule();
+        QObject::connect(&Clock, &TAlarmClock::Alarm, [this] {
+            Fired.emplace_back(Time.TimeOfDayMSecs(), Scheduler.AlarmScheduleID());
+            Scheduler.ArmNextAlarm();
+        });
+    }
+
+    void Play(int at)
+    {
+        Time.Set(at);
+        Scheduler.SetPlaying(true);
+        Scheduler.ArmNextAlarm();
+    }
+
+    QString Armed() const
+    {
+        if (!Clock.AlarmEnabled())
+            return QStringLiteral("none");
+        return QStringLiteral("%1:%2:%3 #%4")
+                .arg(Clock.AlarmHour(), 2, 10, QLatin1Char('0'))
+                .arg(Clock.AlarmMinute(), 2, 10, QLatin1Char('0'))
+                .arg(Clock.AlarmSecond(), 2, 10, QLatin1Char('0'))
+                .arg(Scheduler.AlarmScheduleID());
+    }
+
+    int IdAt(const char *time) const { return IdAtMSecs(DayTime::ParseTimeOfDay(time)); }
+    int IdAtMSecs(qint64 msecs) const
+    {
+        for (int i = 0; i < Schedule.RecordCount(); ++i) {
+            if (TMemTable::ToInteger(Schedule.ValueAt(i, S::FileID)) != 0
+                && DayTime::ToMSecs(TMemTable::ToDateTime(Schedule.ValueAt(i, S::FromTime)))
+                           == msecs)
+                return TMemTable::ToInteger(Schedule.ValueAt(i, S::ScheduleID));
+        }
+        return -1;
+    }
+
+    void Walk(qint64 span, int step = 450)
+    {
+        for (qint64 t = 0; t < span; t += step) {
+            Time.Advance(step);
+            Clock.CheckAlarm();
+        }
+    }
+};
+
+const std::vector<TFileSpec> EightTenTwelve
+        = {{.FirstRun = "08:00:00", .Duration = "00:01:00", .Caption = "a"},
+           {.FirstRun = "10:00:00", .Duration = "00:01:00", .Caption = "b"},
+           {.FirstRun = "12:00:00", .Duration = "00:01:00", .Caption = "c"},
+           {.Schedule = false, .Caption = "loop"}};
+
+} // namespace
+
+TEST(Scheduler, ArmsTheFirstScheduledRowAtOrAfterNow)
+{
+    struct
+    {
+        int Now;
+        const char *Row;
+    } cases[] = {
+            {Hms(9, 0, 0), "10:00:00"},
+            {Hms(7, 0, 0), "08:00:00"},
+            {Hms(10, 0, 0), "10:00:00"},        // to the millisecond: at or after now
+            {Hms(10, 0, 0, 1), "12:00:00"},     // begun a millisecond ago: skipped
+            {Hms(12, 0, 0, 1), "08:00:00"},     // nothing left today: the day's earliest
+            {Hms(23, 59, 59, 999), "08:00:00"}, // (it fires tomorrow)
+    };
+    for (const auto &c : cases) {
+        TRig r(EightTenTwelve);
+        r.Play(c.Now);
+        EXPECT_EQ(r.Armed(), QStringLiteral("%1 #%2").arg(c.Row).arg(r.IdAt(c.Row))) << c.Now;
+    }
+}
+
+TEST(Scheduler, AnEmptyScheduleArmsNothing)
+{
+    TRig r(std::vector<TFileSpec>{{.Schedule = false}});
+    r.Play(Hms(9, 0, 0));
+    EXPECT_EQ(r.Armed(), "none");
+    EXPECT_EQ(r.Scheduler.AlarmScheduleID(), 0);
+}
+
+TEST(Scheduler, ANextDayRowIsArmedAtItsTimeOfDay)
+{
+    TRig r(std::vector<TFileSpec>{
+            {.FirstRun = "08:00:00", .RepCount = 3, .Interval = 999, .Duration = "00:01:00"}});
+    r.Play(Hms(12, 0, 0));
+    EXPECT_EQ(
+            r.Armed(),
+            QStringLiteral("17:18:00 #%1").arg(r.IdAtMSecs(DayTime::MSecsPerDay + Hms(17, 18, 0))));
+}
+
+TEST(Scheduler, RebuildsReArmOnlyWhilePlaying)
+{
+    TRig r(EightTenTwelve);
+    r.Time.Set(Hms(9, 0, 0));
+    r.Scheduler.RebuildSchedule();
+    EXPECT_EQ(r.Armed(), "none") << "stopped: a rebuild leaves the alarm alone";
+
+    r.Play(Hms(9, 0, 0));
+    ASSERT_EQ(r.Clock.AlarmHour(), 10);
+    // A file added for later today becomes the next alarm.
+    r.Files.Append();
+    r.Files.SetAsBoolean(TFileListTable::Active, true);
+    r.Files.SetAsBoolean(TFileListTable::Schedule, true);
+    r.Files.SetAsInteger(TFileListTable::RepCount, 1);
+    r.Files.SetAsDateTime(TFileListTable::FirstRun, At("09:30:00"));
+    r.Files.Post();
+    r.Scheduler.RebuildSchedule();
+    EXPECT_EQ(r.Armed(), QStringLiteral("09:30:00 #%1").arg(r.IdAt("09:30:00")));
+
+    // Stopping leaves the alarm armed.
+    r.Scheduler.SetPlaying(false);
+    r.Scheduler.RebuildSchedule();
+    EXPECT_EQ(r.Clock.AlarmHour(), 9);
+}
+
+TEST(Scheduler, RunsThroughMidnightIntoTheNextDay)
+{
+    TRig r(EightTenTwelve);
+    // Checks fall 100 ms into each second, as a free-running timer's may.
+    r.Play(Hms(23, 0, 0, 100)); // after the day's last row
+    EXPECT_EQ(r.Armed(), QStringLiteral("08:00:00 #%1").arg(r.IdAt("08:00:00")));
+    r.Walk(qint64(9) * 3600000 + 30 * 60000); // to 08:30 the next day
+    ASSERT_EQ(r.Fired.size(), 1u);
+    EXPECT_EQ(r.Fired[0].first, Hms(8, 0, 0, 100));
+    EXPECT_EQ(r.Fired[0].second, r.IdAt("08:00:00"));
+    EXPECT_EQ(r.Clock.AlarmHour(), 10);
+}
+
+TEST(Scheduler, PlaysEveryRowOfEveryDayForAWeek)
+{
+    TRig r(std::vector<TFileSpec>{
+            {.FirstRun = "10:00:00", .Duration = "00:00:03", .Caption = "a"},
+            {.FirstRun = "10:00:05", .Duration = "00:00:03", .Caption = "b"},
+            {.FirstRun = "00:00:00", .Duration = "00:00:30", .Caption = "midnight"},
+            {.FirstRun = "12:00:00",
+             .RepCount = 3,
+             .Interval = 240,
+             .Duration = "00:01:00",
+             .Caption = "c"}});
+    r.Play(Hms(9, 0, 0, 123));
+    r.Walk(qint64(7) * 86400000, 250);
+    const std::vector<const char *> day
+            = {"10:00:00", "10:00:05", "12:00:00", "16:00:00", "20:00:00", "00:00:00"};
+    ASSERT_EQ(r.Fired.size(), 7 * day.size());
+    for (size_t i = 0; i < r.Fired.size(); ++i) {
+        const int expected = DayTime::ParseTimeOfDay(day[i % day.size()]);
+        EXPECT_GE(r.Fired[i].first, expected) << i;
+        EXPECT_LT(r.Fired[i].first, expected + 250) << i;
+        EXPECT_EQ(r.Fired[i].second, r.IdAt(day[i % day.size()])) << i;
+    }
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs what is missing on a Debian 12 machine (as root), builds, and then:
+#   run    runs the main job: the day's schedule of the example playlist
+#   test   runs every test, then the core tests and the playlist reader's fuzzer under
+#          AddressSanitizer and UndefinedBehaviorSanitizer
+#   bench  runs the benchmarks and prints their figures
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+jobs=$(nproc)
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
+          libbenchmark-dev clang libclang-rt-14-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build_main() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs"
+}
+
+build_sanitized() {
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DSEANSOR_SANITIZE=ON -DSEANSOR_FUZZ=ON -DSEANSOR_CORE_ONLY=ON >/dev/null
+    cmake --build build-san -j "$jobs"
+}
+
+install_missing
+case "$mode" in
+run)
+    build_main
+    ./build/bin/seansor-cli schedule examples/sample.apl --now "$(date +%H:%M:%S)"
+    ;;
+test)
+    build_main
+    build_sanitized
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir build-san --output-on-failure -j "$jobs"
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+bench)
+    build_main
+    ./build/bin/seansor-bench
+    bench/cli-format.sh build/bin
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
