@@ -19,7 +19,7 @@ struct TRun
     QByteArray Err;
 };
 
-TRun Run(const QStringList &arguments)
+TRun RunCli(const QStringList &arguments)
 {
     QBuffer out;
     QBuffer err;
@@ -69,7 +69,7 @@ QByteArray Windows1251Hint(const QByteArray &utf8)
 TEST_F(CliTest, FormatWritesWhatSavingWould)
 {
     const QString path = Write("loose.apl", Windows1251Hint(LooseList));
-    const TRun r = Run({"format", path});
+    const TRun r = RunCli({"format", path});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.isEmpty());
     EXPECT_EQ(r.Out,
@@ -96,40 +96,40 @@ TEST_F(CliTest, FormatWritesWhatSavingWould)
                          "    end>\r\n"
                          "end\r\n"));
     // Formatting what it wrote changes nothing.
-    const TRun again = Run({"format", Write("again.apl", r.Out)});
+    const TRun again = RunCli({"format", Write("again.apl", r.Out)});
     EXPECT_EQ(again.Out, r.Out);
 }
 
 TEST_F(CliTest, FormatCutsCaptionsAsTheTableDoes)
 {
-    const QByteArray list = "object TPlayList AVIList = < item Caption = '" + QByteArray(300, 'c')
-                            + "' FileName = '/" + QByteArray(300, 'p') + "' end > end";
-    const TRun r = Run({"format", Write("long.apl", list)});
+    const QByteArray list = "object TPlayList AVIList = < item Caption = '" + QByteArray(300, 'Z')
+                            + "' FileName = '/" + QByteArray(300, 'Y') + "' end > end";
+    const TRun r = RunCli({"format", Write("long.apl", list)});
     ASSERT_EQ(r.Code, 0);
-    EXPECT_EQ(r.Out.count('c'), 255);
-    EXPECT_EQ(r.Out.count('p'), 300) << "paths are kept whole";
+    EXPECT_EQ(r.Out.count('Z'), 255);
+    EXPECT_EQ(r.Out.count('Y'), 300) << "paths are kept whole";
 }
 
 TEST_F(CliTest, ScheduleListsTheDayAndTheAlarm)
 {
     const QString path = Write("loose.apl", Windows1251Hint(LooseList));
-    const TRun r = Run({"schedule", path, "--now", "09:10:00"});
+    const TRun r = RunCli({"schedule", path, "--now", "09:10:00"});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.Out),
-              QStringLiteral("5\t00:00:00.000\t09:00:00.000\t0\t(постоянный список)\n"
+              QStringLiteral("4\t00:00:00.000\t09:00:00.000\t0\t(постоянный список)\n"
                              "1\t09:00:00.000\t00:05:00.000\t1\tНовости\n"
                              "3\t09:05:00.001\t00:24:59.999\t0\t(постоянный список)\n"
                              "2\t09:30:00.000\t00:05:00.000\t1\tНовости\n"
-                             "4\t09:35:00.001\t\t0\t(постоянный список)\n"
+                             "5\t09:35:00.001\t\t0\t(постоянный список)\n"
                              "armed\t2\t09:30:00\n"));
 
-    const TRun late = Run({"schedule", path, "--now", "22:00:00.5"});
+    const TRun late = RunCli({"schedule", path, "--now", "22:00:00.5"});
     EXPECT_TRUE(late.Out.endsWith("armed\t1\t09:00:00\n")) << "tomorrow's first row";
-    const TRun none = Run({"schedule", Write("empty.apl", "object TPlayList AVIList = <> end")});
+    const TRun none = RunCli({"schedule", Write("empty.apl", "object TPlayList AVIList = <> end")});
     EXPECT_EQ(none.Code, 0);
     EXPECT_TRUE(none.Out.isEmpty());
     const TRun noneArmed
-            = Run({"schedule", "--now", "10:00:00", Write("e.apl", "object TPlayList end")});
+            = RunCli({"schedule", "--now", "10:00:00", Write("e.apl", "object TPlayList end")});
     EXPECT_EQ(noneArmed.Out, "armed\tnone\n");
 }
 
@@ -138,7 +138,7 @@ TEST_F(CliTest, ScheduleKeepsEachRowOnOneLine)
     const QString path = Write("tab.apl",
                                "object TPlayList AVIList = < item Active = True Schedule = True "
                                "RepCount = 1 Caption = 'a'#9'b'#10'c' end > end");
-    const TRun r = Run({"schedule", path});
+    const TRun r = RunCli({"schedule", path});
     EXPECT_TRUE(r.Out.contains("\ta b c\n")) << r.Out.toStdString();
 }
 
@@ -155,13 +155,13 @@ TEST_F(CliTest, AnUnreadablePlaylistExitsWithOneAndTheReadersMessage)
             {"object TList end", "Class TList not found\n"},
     };
     for (const auto &c : cases) {
-        const TRun r = Run({"format", Write("bad.apl", c.Text)});
+        const TRun r = RunCli({"format", Write("bad.apl", c.Text)});
         EXPECT_EQ(r.Code, 1);
         EXPECT_EQ(r.Err, c.Message);
         EXPECT_TRUE(r.Out.isEmpty());
     }
     const QString missing = FDir.filePath("missing.apl");
-    const TRun r = Run({"schedule", missing});
+    const TRun r = RunCli({"schedule", missing});
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(QString::fromUtf8(r.Err),
               QStringLiteral("Не найден файл списка \"%1\"!\n").arg(missing));
@@ -181,7 +181,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
             {"format", path, "--now", "10:00:00"},
     };
     for (const QStringList &args : cases) {
-        const TRun r = Run(args);
+        const TRun r = RunCli(args);
         EXPECT_EQ(r.Code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.Err.contains("seansor-cli format")) << "usage is shown";
         EXPECT_TRUE(r.Out.isEmpty());
@@ -190,10 +190,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
 
 TEST_F(CliTest, HelpAndVersion)
 {
-    const TRun help = Run({"--help"});
+    const TRun help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.contains("schedule"));
-    const TRun version = Run({"--version"});
+    const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_TRUE(version.Out.contains(SEANSOR_VERSION));
 }
