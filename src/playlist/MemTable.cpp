@@ -220,12 +220,12 @@ bool TMemTable::Locate(int field, const QVariant &value)
     if (!Active() || field < 0 || field >= FieldCount())
         return false;
     CheckBrowseMode();
-    const QVariant wanted = Coerce(field, value);
+    const QVariant wanted = Coerced(field, value);
     for (int i = 0; i < RecordCount(); ++i) {
         const QVariant &v = FRows[size_t(i)].Values[size_t(field)];
-        if (v.isNull() != wanted.isNull())
+        if (v.isValid() != wanted.isValid())
             continue;
-        if (v.isNull() || v == wanted) {
+        if (!v.isValid() || v == wanted) {
             FBof = FEof = false;
             MoveTo(i);
             return true;
@@ -368,23 +368,69 @@ void TMemTable::Delete()
     NotifyScroll();
 }
 
-QVariant TMemTable::Coerce(int field, const QVariant &value) const
+void TMemTable::AppendRecord(std::vector<QVariant> values)
 {
-    if (value.isNull())
-        return QVariant();
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    values.resize(FFields.size());
+    for (int f = 0; f < FieldCount(); ++f) {
+        QVariant &v = values[size_t(f)];
+        if (FFields[size_t(f)].Type != TFieldType::AutoInc) {
+            Coerce(f, v);
+        } else if (v.isValid()) {
+            Coerce(f, v);
+            FNextAutoInc = std::max(FNextAutoInc, ToInteger(v) + 1);
+        } else {
+            v = FNextAutoInc++;
+        }
+    }
+    const int index = RecordCount();
+    NotifyStructureChanged();
+    NotifyDisplay([&](TMemTableListener &l) { l.BeginInsertRow(*this, index); });
+    FRows.push_back({FNextBookmark++, std::move(values)});
+    FCurrent = index;
+    FBof = FEof = false;
+    NotifyDisplay([this](TMemTableListener &l) { l.EndInsertRow(*this); });
+    NotifyDataset([this](TMemTableListener &l) { l.AfterInsert(*this); });
+    NotifyDataset([this](TMemTableListener &l) { l.AfterPost(*this); });
+    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+}
+
+void TMemTable::Coerce(int field, QVariant &value) const
+{
+    if (!value.isValid())
+        return;
     const TFieldDef &def = FFields[size_t(field)];
     switch (def.Type) {
     case TFieldType::Boolean:
-        return QVariant(value.toBool());
+        if (value.metaType() != QMetaType::fromType<bool>())
+            value = QVariant(value.toBool());
+        return;
     case TFieldType::Integer:
     case TFieldType::AutoInc:
-        return QVariant(qint32(value.toLongLong()));
-    case TFieldType::String:
-        return QVariant(CutText(value.toString(), def.Size));
+        if (value.metaType() != QMetaType::fromType<qint32>())
+            value = QVariant(qint32(value.toLongLong()));
+        return;
     case TFieldType::DateTime:
-        return QVariant(value.toDouble());
+        if (value.metaType() != QMetaType::fromType<double>())
+            value = QVariant(value.toDouble());
+        return;
+    case TFieldType::String: {
+        if (value.metaType() != QMetaType::fromType<QString>())
+            value = QVariant(value.toString());
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if ((def.Size > 0 && text.size() > def.Size) || text.contains(QChar(0)))
+            value = QVariant(CutText(text, def.Size));
+        return;
     }
-    return QVariant();
+    }
+}
+
+QVariant TMemTable::Coerced(int field, QVariant value) const
+{
+    Coerce(field, value);
+    return value;
 }
 
 const QVariant &TMemTable::Value(int field) const
@@ -407,7 +453,7 @@ bool TMemTable::SetValue(int field, const QVariant &value)
         return false;
     if (field < 0 || field >= FieldCount() || FFields[size_t(field)].Type == TFieldType::AutoInc)
         return false;
-    FRows[size_t(FCurrent)].Values[size_t(field)] = Coerce(field, value);
+    FRows[size_t(FCurrent)].Values[size_t(field)] = Coerced(field, value);
     NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
     NotifyDisplay([&](TMemTableListener &l) { l.DataChange(*this, field); });
     return true;
@@ -421,26 +467,39 @@ void TMemTable::SortByField(int field)
     const TBookmark current = GetBookmark();
     NotifyStructureChanged();
     NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+
+    // Keys are taken out of the variants once: converting inside the comparison would cost a
+    // conversion per comparison on the schedule's tens of thousands of rows.
+    struct TKey
+    {
+        bool Null;
+        double Number;
+        QString Text;
+        int Row;
+    };
     const size_t f = size_t(field);
-    const TFieldType type = FFields[f].Type;
-    std::stable_sort(FRows.begin(), FRows.end(), [f, type](const TRecord &a, const TRecord &b) {
-        const QVariant &x = a.Values[f];
-        const QVariant &y = b.Values[f];
-        if (x.isNull() || y.isNull())
-            return x.isNull() && !y.isNull();
-        switch (type) {
-        case TFieldType::DateTime:
-            return x.toDouble() < y.toDouble();
-        case TFieldType::String:
-            return x.toString() < y.toString();
-        case TFieldType::Boolean:
-            return !x.toBool() && y.toBool();
-        case TFieldType::Integer:
-        case TFieldType::AutoInc:
-            return x.toInt() < y.toInt();
-        }
-        return false;
+    const bool textual = FFields[f].Type == TFieldType::String;
+    std::vector<TKey> keys;
+    keys.reserve(FRows.size());
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        const QVariant &v = FRows[i].Values[f];
+        const bool null = !v.isValid();
+        keys.push_back({null,
+                        textual || null ? 0.0 : v.toDouble(),
+                        textual ? ToString(v) : QString(),
+                        int(i)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [textual](const TKey &a, const TKey &b) {
+        if (a.Null || b.Null)
+            return a.Null && !b.Null;
+        return textual ? a.Text < b.Text : a.Number < b.Number;
     });
+    std::vector<TRecord> sorted;
+    sorted.reserve(FRows.size());
+    for (const TKey &k : keys)
+        sorted.push_back(std::move(FRows[size_t(k.Row)]));
+    FRows = std::move(sorted);
+
     FCurrent = FRows.empty() ? -1 : std::max(0, IndexOf(current));
     NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
     NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });

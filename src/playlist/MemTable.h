@@ -106,12 +106,15 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Appends and posts a whole row at once: the quick way to fill a table that is rebuilt
+    // from scratch. An auto-increment value given here is kept, and numbering goes on after it.
+    void AppendRecord(std::vector<QVariant> values);
 
     // Field values of the current row. Writing needs edit or insert state; an auto-increment
     // field cannot be written. Texts are cut at a NUL character and at the field's size.
     const QVariant &Value(int field) const;
     bool SetValue(int field, const QVariant &value);
-    bool IsNull(int field) const { return Value(field).isNull(); }
+    bool IsNull(int field) const { return !Value(field).isValid(); }
     bool AsBoolean(int field) const { return ToBoolean(Value(field)); }
     qint32 AsInteger(int field) const { return ToInteger(Value(field)); }
     QString AsString(int field) const { return ToString(Value(field)); }
@@ -133,11 +136,15 @@ public:
     TBookmark BookmarkAt(int row) const;
     int IndexOf(TBookmark bookmark) const; // 0-based row, -1 when gone
 
-    // An empty field reads as false, 0, empty text or time 0.
-    static bool ToBoolean(const QVariant &v) { return !v.isNull() && v.toBool(); }
-    static qint32 ToInteger(const QVariant &v) { return v.isNull() ? 0 : qint32(v.toLongLong()); }
-    static QString ToString(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-    static double ToDateTime(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+    // An empty field (an invalid variant) reads as false, 0, empty text or time 0. Stored
+    // values always have their field's type, so these take the quick path of value<T>().
+    static bool ToBoolean(const QVariant &v) { return v.isValid() && v.value<bool>(); }
+    static qint32 ToInteger(const QVariant &v) { return v.isValid() ? v.value<qint32>() : 0; }
+    static QString ToString(const QVariant &v)
+    {
+        return v.isValid() ? v.value<QString>() : QString();
+    }
+    static double ToDateTime(const QVariant &v) { return v.isValid() ? v.value<double>() : 0.0; }
 
     // Stable ascending sort by one field, nulls first; the cursor stays on its row.
     void SortByField(int field);
@@ -162,7 +169,9 @@ private:
         std::vector<QVariant> Values;
     };
 
-    QVariant Coerce(int field, const QVariant &value) const;
+    // Gives a value its field's type (and a text its field's limits).
+    void Coerce(int field, QVariant &value) const;
+    QVariant Coerced(int field, QVariant value) const;
     void CheckBrowseMode();
     void MoveTo(int index); // sets the cursor and reports the scroll
     void InsertBlankAt(int index);

@@ -2,12 +2,27 @@
 
 #include "playlist/DayTime.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 using S = TScheduleTable;
 using F = TFileListTable;
+
+// A schedule row while the day is worked out: small and plain, so that sorting tens of
+// thousands of them is quick. Rows are numbered in the order the day's table takes them
+// (scheduled rows in file and repetition order, then the gaps between them, the leading gap,
+// the trailing gap) and stored sorted by start, with those numbers.
+struct TRow
+{
+    double From = 0;
+    double Length = 0;
+    bool HasLength = true; // the trailing gap has no end
+    int FileRow = -1;      // row of the file list; -1 for a gap
+    int Second = -1;       // start as whole seconds of the day; scheduled rows only
+    qint32 ScheduleID = 0;
+};
 
 // "HH:MM:SS" of a time of day in whole seconds, built by hand: it is made for every repetition.
 QString SecondsText(int seconds)
@@ -26,97 +41,93 @@ QString SecondsText(int seconds)
     return QString(text, 8);
 }
 
-void AppendGap(TScheduleTable &schedule, qint64 fromMSecs, const QVariant &duration)
+class TDayBuilder
 {
-    schedule.Append();
-    schedule.SetAsString(S::Caption, ConstantListText());
-    schedule.SetAsString(S::FileName, ConstantListText());
-    schedule.SetAsDateTime(S::FromTime, DayTime::FromMSecs(fromMSecs));
-    schedule.SetValue(S::Duration, duration);
-    schedule.SetAsInteger(S::FileID, 0);
-    schedule.Post();
-}
+public:
+    std::vector<TRow> Rows;
 
-// Repetitions of every active scheduled file. Two starts in the same second give one row, the
-// first in file and repetition order; starts that pass midnight and land before the file's
-// first run of the day are dropped.
-void AppendRepetitions(const TFileListTable &fileList, TScheduleTable &schedule)
-{
-    std::vector<bool> taken(DayTime::MSecsPerDay / 1000, false);
-    for (int row = 0; row < fileList.RecordCount(); ++row) {
-        if (!TMemTable::ToBoolean(fileList.ValueAt(row, F::Active))
-            || !TMemTable::ToBoolean(fileList.ValueAt(row, F::Schedule)))
-            continue;
-        const qint32 repCount = TMemTable::ToInteger(fileList.ValueAt(row, F::RepCount));
-        if (repCount <= 0)
-            continue;
-        const double firstRun = TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun));
-        const quint32 interval = quint32(TMemTable::ToInteger(fileList.ValueAt(row, F::Interval)));
-        const int firstSecond = DayTime::TimeOfDaySeconds(firstRun);
-        const QVariant caption = fileList.ValueAt(row, F::Caption);
-        const QVariant fileName = fileList.ValueAt(row, F::FileName);
-        const QVariant fileID = fileList.ValueAt(row, F::FileID);
-        const double duration = TMemTable::ToDateTime(fileList.ValueAt(row, F::Duration));
-        for (qint32 k = 0; k < repCount; ++k) {
-            // The product is a 32-bit count of minutes and wraps as one.
-            const qint32 minutes = qint32(quint32(k) * interval);
-            const double start = firstRun + double(minutes) * DayTime::OneMinute;
-            const int second = DayTime::TimeOfDaySeconds(start);
-            if (taken[size_t(second)] || second < firstSecond)
+    void AppendGap(qint64 fromMSecs, double length, bool hasLength = true)
+    {
+        Rows.push_back({DayTime::FromMSecs(fromMSecs), length, hasLength, -1, -1, ++FLastID});
+    }
+
+    // Repetitions of every active scheduled file. Two starts in the same second give one row,
+    // the first in file and repetition order; starts that pass midnight and land before the
+    // file's first run of the day are dropped.
+    void AppendRepetitions(const TFileListTable &fileList)
+    {
+        std::vector<bool> taken(DayTime::MSecsPerDay / 1000, false);
+        for (int row = 0; row < fileList.RecordCount(); ++row) {
+            if (!TMemTable::ToBoolean(fileList.ValueAt(row, F::Active))
+                || !TMemTable::ToBoolean(fileList.ValueAt(row, F::Schedule)))
                 continue;
-            taken[size_t(second)] = true;
-            schedule.Append();
-            schedule.SetValue(S::Caption, caption);
-            schedule.SetValue(S::FileName, fileName);
-            schedule.SetAsDateTime(S::FromTime, start);
-            schedule.SetAsString(S::FromTimeText, SecondsText(second));
-            schedule.SetAsDateTime(S::Duration, duration);
-            schedule.SetValue(S::FileID, fileID);
-            schedule.Post();
+            const qint32 repCount = TMemTable::ToInteger(fileList.ValueAt(row, F::RepCount));
+            if (repCount <= 0)
+                continue;
+            const double firstRun = TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun));
+            const quint32 interval
+                    = quint32(TMemTable::ToInteger(fileList.ValueAt(row, F::Interval)));
+            const int firstSecond = DayTime::TimeOfDaySeconds(firstRun);
+            const double length = TMemTable::ToDateTime(fileList.ValueAt(row, F::Duration));
+            for (qint32 k = 0; k < repCount; ++k) {
+                // The product is a 32-bit count of minutes and wraps as one.
+                const qint32 minutes = qint32(quint32(k) * interval);
+                const double start = firstRun + double(minutes) * DayTime::OneMinute;
+                const int second = DayTime::TimeOfDaySeconds(start);
+                if (taken[size_t(second)] || second < firstSecond)
+                    continue;
+                taken[size_t(second)] = true;
+                Rows.push_back({start, length, true, row, second, ++FLastID});
+            }
         }
     }
-}
 
-// Ends and starts are compared in whole milliseconds: rows meant to meet exactly may differ in
-// the last bits of a double, and must not get a gap of about -1 ms between them.
-void AppendGaps(TScheduleTable &schedule)
-{
-    const int n = schedule.RecordCount();
-    for (int i = 0; i + 1 < n; ++i) {
-        const qint64 end
-                = DayTime::ToMSecs(TMemTable::ToDateTime(schedule.ValueAt(i, S::FromTime))
-                                   + TMemTable::ToDateTime(schedule.ValueAt(i, S::Duration)));
-        const qint64 next
-                = DayTime::ToMSecs(TMemTable::ToDateTime(schedule.ValueAt(i + 1, S::FromTime)));
-        if (end < next)
-            AppendGap(schedule, end + 1, DayTime::FromMSecs(next - end - 1));
+    void SortByStart()
+    {
+        std::stable_sort(Rows.begin(), Rows.end(), [](const TRow &a, const TRow &b) {
+            return a.From < b.From;
+        });
     }
-}
 
-void AppendLeadingGap(TScheduleTable &schedule)
-{
-    if (schedule.IsEmpty())
-        return;
-    for (int i = 0; i < schedule.RecordCount(); ++i) {
-        if (DayTime::ToMSecs(TMemTable::ToDateTime(schedule.ValueAt(i, S::FromTime))) == 0)
+    // Ends and starts are compared in whole milliseconds: rows meant to meet exactly may differ
+    // in the last bits of a double, and must not get a gap of about -1 ms between them.
+    void AppendGaps()
+    {
+        const size_t n = Rows.size();
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const qint64 end = DayTime::ToMSecs(Rows[i].From + Rows[i].Length);
+            const qint64 next = DayTime::ToMSecs(Rows[i + 1].From);
+            if (end < next)
+                AppendGap(end + 1, DayTime::FromMSecs(next - end - 1));
+        }
+    }
+
+    void AppendLeadingGap()
+    {
+        if (Rows.empty())
             return;
+        const bool atMidnight = std::any_of(Rows.begin(), Rows.end(), [](const TRow &r) {
+            return DayTime::ToMSecs(r.From) == 0;
+        });
+        if (!atMidnight)
+            AppendGap(0, Rows.front().From);
     }
-    const double first = TMemTable::ToDateTime(schedule.ValueAt(0, S::FromTime));
-    AppendGap(schedule, 0, first);
-}
 
-// Only a last row that lies within the first day, lasts, and ends before midnight is followed
-// by a trailing gap; it has no end of its own.
-void AppendTrailingGap(TScheduleTable &schedule)
-{
-    if (schedule.IsEmpty())
-        return;
-    const int last = schedule.RecordCount() - 1;
-    const double from = TMemTable::ToDateTime(schedule.ValueAt(last, S::FromTime));
-    const double end = from + TMemTable::ToDateTime(schedule.ValueAt(last, S::Duration));
-    if (DayTime::TimeOfDayMSecs(end) > DayTime::ToMSecs(from))
-        AppendGap(schedule, DayTime::ToMSecs(end) + 1, QVariant());
-}
+    // Only a last row that lies within the first day, lasts, and ends before midnight is
+    // followed by a trailing gap; it has no end of its own.
+    void AppendTrailingGap()
+    {
+        if (Rows.empty())
+            return;
+        const TRow &last = Rows.back();
+        const double end = last.From + last.Length;
+        if (DayTime::TimeOfDayMSecs(end) > DayTime::ToMSecs(last.From))
+            AppendGap(DayTime::ToMSecs(end) + 1, 0, false);
+    }
+
+private:
+    qint32 FLastID = 0;
+};
 
 } // namespace
 
@@ -127,13 +138,30 @@ void RebuildSchedule(TFileListTable &fileList, TScheduleTable &schedule)
     const int fileRecNo = fileList.RecNo();
     const int scheduleRecNo = schedule.RecNo();
 
+    TDayBuilder day;
+    day.AppendRepetitions(fileList);
+    day.SortByStart();
+    day.AppendGaps();
+    day.AppendLeadingGap();
+    day.SortByStart();
+    day.AppendTrailingGap();
+
     schedule.EmptyTable();
-    AppendRepetitions(fileList, schedule);
-    schedule.SortByField(S::FromTime);
-    AppendGaps(schedule);
-    AppendLeadingGap(schedule);
-    schedule.SortByField(S::FromTime);
-    AppendTrailingGap(schedule);
+    const QVariant constantList(ConstantListText());
+    for (const TRow &row : day.Rows) {
+        std::vector<QVariant> values(S::FieldCount_);
+        const bool gap = row.FileRow < 0;
+        values[S::Caption] = gap ? constantList : fileList.ValueAt(row.FileRow, F::Caption);
+        values[S::FileName] = gap ? constantList : fileList.ValueAt(row.FileRow, F::FileName);
+        values[S::FromTime] = row.From;
+        if (row.HasLength)
+            values[S::Duration] = row.Length;
+        values[S::FileID] = gap ? 0 : fileList.ValueAt(row.FileRow, F::FileID);
+        values[S::ScheduleID] = row.ScheduleID;
+        if (!gap)
+            values[S::FromTimeText] = SecondsText(row.Second);
+        schedule.AppendRecord(std::move(values));
+    }
 
     schedule.SetRecNo(scheduleRecNo);
     fileList.SetRecNo(fileRecNo);

@@ -375,3 +375,29 @@ TEST(MemTable, AListenerMayPostFromADataChange)
     EXPECT_FALSE(t.AsBoolean(F::Active));
     t.RemoveListener(&r);
 }
+
+TEST(MemTable, AppendRecordPostsAWholeRowAndKeepsGivenKeys)
+{
+    TScheduleTable t;
+    t.Open();
+    TRecorder r;
+    t.AddListener(&r);
+    using S = TScheduleTable;
+    std::vector<QVariant> row(S::FieldCount_);
+    row[S::Caption] = QString(300, QLatin1Char('x'));
+    row[S::FromTime] = 1; // an integer given to a date-time field
+    row[S::ScheduleID] = 7;
+    t.AppendRecord(row);
+    t.AppendRecord({QStringLiteral("next")});
+    t.RemoveListener(&r);
+
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(TMemTable::ToString(t.ValueAt(0, S::Caption)).size(), 255);
+    EXPECT_EQ(t.ValueAt(0, S::FromTime).metaType(), QMetaType::fromType<double>());
+    EXPECT_EQ(TMemTable::ToInteger(t.ValueAt(0, S::ScheduleID)), 7);
+    EXPECT_EQ(TMemTable::ToInteger(t.ValueAt(1, S::ScheduleID)), 8) << "numbering goes on after it";
+    EXPECT_TRUE(t.ValueAt(1, S::Duration).isNull());
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(r.Events.count("AfterInsert"), 2);
+    EXPECT_EQ(r.Events.count("AfterPost"), 2);
+}
