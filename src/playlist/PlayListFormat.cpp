@@ -1,0 +1,265 @@
+#include "PlayListFormat.h"
+
+#include "ObjectText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr QByteArrayView PlayListClass = "TPlayList";
+constexpr QByteArrayView ItemClass = "TAVIItem";
+
+// Writing.
+
+void WriteItem(TObjectTextWriter &writer, const TAVIItem &item)
+{
+    writer.BeginItem();
+    writer.WriteBooleanProperty("Active", item.Active());
+    writer.WriteTextProperty("Caption", item.Caption());
+    writer.WriteTextProperty("FileName", item.FileName());
+    writer.WriteBooleanProperty("Schedule", item.Schedule());
+    writer.WriteDateTimeProperty("FirstRun", item.FirstRun());
+    writer.WriteIntegerProperty("RepCount", item.RepCount());
+    writer.WriteIntegerProperty("Interval", item.Interval());
+    writer.WriteDateTimeProperty("Duration", item.Duration());
+    writer.EndItem();
+}
+
+// Reading: the syntax tree is matched to the playlist property by property, in file order,
+// so the first fault in the file is the one reported.
+
+QString InvalidValue()
+{
+    return QStringLiteral("Invalid property value");
+}
+
+QString ReadingError(const QString &object, QByteArrayView path, const QString &message)
+{
+    return QStringLiteral("Error reading %1.%2: %3")
+            .arg(object, QString::fromLatin1(path.data(), path.size()), message);
+}
+
+std::optional<bool> AsBoolean(const TObjectValue &value)
+{
+    // The platform would take any other identifier as true; a typo should not switch a file on.
+    if (SameIdent(value.Ident(), "True"))
+        return true;
+    if (SameIdent(value.Ident(), "False"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QString> AsText(const TObjectValue &value)
+{
+    if (value.Kind() != TObjectValueKind::String)
+        return std::nullopt;
+    return value.Text();
+}
+
+std::optional<qint32> AsInteger(const TObjectValue &value)
+{
+    if (value.Kind() != TObjectValueKind::Integer
+        || value.Integer() < std::numeric_limits<qint32>::min()
+        || value.Integer() > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value.Integer());
+}
+
+// A suffix letter makes a single, currency or date value, none of which a date-time property
+// reads on the original platform.
+std::optional<double> AsDateTime(const TObjectValue &value)
+{
+    if (value.Kind() == TObjectValueKind::Integer)
+        return double(value.Integer());
+    if (value.Kind() == TObjectValueKind::Float && value.FloatSuffix() == 0)
+        return value.Float();
+    return std::nullopt;
+}
+
+// Each property reader returns the message of a fault, empty when the value was taken.
+template<class T>
+struct TPropertyReader
+{
+    QByteArrayView Name;
+    QString (*Read)(T &target, const TObjectValue &value);
+};
+
+template<class T, auto Convert, auto Setter>
+QString Store(T &target, const TObjectValue &value)
+{
+    const auto converted = Convert(value);
+    if (!converted)
+        return InvalidValue();
+    (target.*Setter)(*converted);
+    return {};
+}
+
+template<class T, auto Convert>
+QString Check(T &, const TObjectValue &value)
+{
+    return Convert(value) ? QString() : InvalidValue();
+}
+
+constexpr TPropertyReader<TAVIItem> ItemProperties[] = {
+        {"Active", Store<TAVIItem, AsBoolean, &TAVIItem::SetActive>},
+        {"Caption", Store<TAVIItem, AsText, &TAVIItem::SetCaption>},
+        {"FileName", Store<TAVIItem, AsText, &TAVIItem::SetFileName>},
+        {"Schedule", Store<TAVIItem, AsBoolean, &TAVIItem::SetSchedule>},
+        {"FirstRun", Store<TAVIItem, AsDateTime, &TAVIItem::SetFirstRun>},
+        {"RepCount", Store<TAVIItem, AsInteger, &TAVIItem::SetRepCount>},
+        {"Interval", Store<TAVIItem, AsInteger, &TAVIItem::SetInterval>},
+        {"Duration", Store<TAVIItem, AsDateTime, &TAVIItem::SetDuration>},
+};
+
+QString ReadAVIList(TPlayList &playList, const TObjectValue &value);
+
+constexpr TPropertyReader<TPlayList> PlayListProperties[] = {
+        {"AVIList", ReadAVIList},
+        {"FileName", Store<TPlayList, AsText, &TPlayList::SetFileName>},
+        // The component's own properties and the form designer's position: accepted, unused.
+        {"Name", Store<TPlayList, AsText, &TPlayList::SetName>},
+        {"Tag", Check<TPlayList, AsInteger>},
+        {"Left", Check<TPlayList, AsInteger>},
+        {"Top", Check<TPlayList, AsInteger>},
+};
+
+QString ObjectName(const TAVIItem &)
+{
+    return QString::fromLatin1(ItemClass.data(), ItemClass.size());
+}
+
+QString ObjectName(const TPlayList &playList)
+{
+    return playList.Name().isEmpty()
+                   ? QString::fromLatin1(PlayListClass.data(), PlayListClass.size())
+                   : playList.Name();
+}
+
+template<class T, size_t N>
+QString ReadProperties(T &target,
+                       const TObjectProperties &properties,
+                       const TPropertyReader<T> (&readers)[N])
+{
+    for (const TObjectProperty &property : properties) {
+        const auto reader = std::find_if(
+                std::begin(readers), std::end(readers), [&](const TPropertyReader<T> &r) {
+                    return SameIdent(r.Name, property.Name);
+                });
+        const QString error = reader == std::end(readers)
+                                      ? QStringLiteral("Property %1 does not exist")
+                                                .arg(QString::fromLatin1(property.Name))
+                                      : reader->Read(target, property.Value);
+        if (!error.isEmpty())
+            return ReadingError(ObjectName(target), property.Name, error);
+    }
+    return {};
+}
+
+QString ReadAVIList(TPlayList &playList, const TObjectValue &value)
+{
+    if (value.Kind() != TObjectValueKind::Collection)
+        return InvalidValue();
+    // As on the platform, an empty collection leaves the items read so far; a non-empty one
+    // replaces them.
+    if (value.Items().empty())
+        return {};
+    TAVIList items(&playList);
+    for (const TObjectItem &source : value.Items()) {
+        const QString error = ReadProperties(*items.Add(), source.Properties, ItemProperties);
+        if (!error.isEmpty())
+            return error;
+    }
+    playList.AVIList().Assign(std::move(items));
+    return {};
+}
+
+} // namespace
+
+QByteArray WritePlayListText(const TPlayList &playList)
+{
+    TObjectTextWriter writer;
+    writer.Reserve(64 + qsizetype(playList.AVIList().Count()) * 400);
+    writer.BeginObject(PlayListClass);
+    writer.BeginCollectionProperty("AVIList");
+    for (int i = 0; i < playList.AVIList().Count(); ++i)
+        WriteItem(writer, *playList.AVIList().Items(i));
+    writer.EndCollection();
+    writer.WriteTextProperty("FileName", playList.FileName());
+    writer.EndObject();
+    return writer.Text();
+}
+
+TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text)
+{
+    using TReadResult = TResult<std::unique_ptr<TPlayList>>;
+    // Every syntax fault is found before any property is looked at, as on the platform, whose
+    // reader converts the whole text before it creates the component.
+    auto tree = ParseObjectText(text);
+    if (!tree)
+        return TReadResult::Fail(tree.Error());
+    const TObjectNode &root = tree.Value();
+    if (!SameIdent(root.ClassName, PlayListClass))
+        return TReadResult::Fail(
+                QStringLiteral("Class %1 not found").arg(QString::fromLatin1(root.ClassName)));
+
+    auto playList = std::make_unique<TPlayList>();
+    playList->SetName(QString::fromLatin1(root.Name));
+    const QString error = ReadProperties(*playList, root.Properties, PlayListProperties);
+    if (!error.isEmpty())
+        return TReadResult::Fail(error);
+    // Nested objects (root.Children) never occur in our files; they have passed the syntax
+    // check and are otherwise ignored rather than failing an otherwise good playlist.
+    return TReadResult::Ok(std::move(playList));
+}
+
+TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &playList)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+        return {TPlayListSaveError::CannotCreate,
+                QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString())};
+    }
+    const QByteArray text = WritePlayListText(playList);
+    if (file.write(text) != text.size() || !file.commit())
+        return {TPlayListSaveError::WriteFailed, file.errorString()};
+    return {};
+}
+
+TPlayListLoadResult LoadPlayListFile(const QString &fileName)
+{
+    TPlayListLoadResult result;
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir()) {
+        result.Error = TPlayListLoadError::NotFound;
+        return result;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.Error = TPlayListLoadError::CannotOpen;
+        result.Message = file.errorString();
+        return result;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.Error = TPlayListLoadError::CannotOpen;
+        result.Message = file.errorString();
+        return result;
+    }
+    auto read = ReadPlayListText(text);
+    if (!read) {
+        result.Error = TPlayListLoadError::Format;
+        result.Message = read.Error();
+        return result;
+    }
+    result.PlayList = read.TakeValue();
+    return result;
+}

@@ -1,0 +1,3 @@
+object TPlayList
+  AVIList = <>
+end

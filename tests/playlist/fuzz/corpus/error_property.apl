@@ -1,0 +1,3 @@
+object TPlayList
+  AVIList = <item Foo = 1 end>
+end

@@ -1,0 +1,6 @@
+object TPlayList
+  AVIList = <
+    item
+      Caption = 'unterminated
+    end>
+end
