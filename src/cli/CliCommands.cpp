@@ -73,7 +73,10 @@ int Format(const QString &fileName, QIODevice &out, QIODevice &err)
     FillFileList(*loaded, fileList);
     TPlayList saved;
     FillPlayList(fileList, saved);
-    out.write(WritePlayListText(saved));
+    if (!WritePlayListText(saved, out)) {
+        Write(err, QStringLiteral("seansor-cli: не удалось вывести список\n"));
+        return Unreadable;
+    }
     return Success;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -244,6 +245,12 @@ class TObjectTextWriter final
 {
 public:
     void Reserve(qsizetype size) { FText.reserve(size); }
+    // Hands the text to `sink` in pieces of about `chunk` bytes as it is built, instead of
+    // keeping all of it: a large playlist then never sits in memory whole. Text() holds only
+    // what has not been handed on yet.
+    void SetSink(std::function<bool(QByteArrayView)> sink, qsizetype chunk = 64 * 1024);
+    // Hands what is buffered to the sink; false once the sink has refused anything.
+    bool Flush();
 
     void BeginObject(QByteArrayView className, QByteArrayView name = {});
     void EndObject();
@@ -267,8 +274,12 @@ public:
 private:
     void StartLine();
     void StartProperty(QByteArrayView name);
+    void FlushIfFull();
 
     QByteArray FText;
+    std::function<bool(QByteArrayView)> FSink;
+    qsizetype FChunk = 0;
+    bool FSinkFailed = false;
     int FLevel = 0;
     bool FLineOpen = false;
 };

@@ -183,10 +183,9 @@ QString ReadAVIList(TPlayList &playList, const TObjectValue &value)
 
 } // namespace
 
-QByteArray WritePlayListText(const TPlayList &playList)
+namespace {
+void WritePlayList(TObjectTextWriter &writer, const TPlayList &playList)
 {
-    TObjectTextWriter writer;
-    writer.Reserve(64 + qsizetype(playList.AVIList().Count()) * 400);
     writer.BeginObject(PlayListClass);
     writer.BeginCollectionProperty("AVIList");
     for (int i = 0; i < playList.AVIList().Count(); ++i)
@@ -194,7 +193,25 @@ QByteArray WritePlayListText(const TPlayList &playList)
     writer.EndCollection();
     writer.WriteTextProperty("FileName", playList.FileName());
     writer.EndObject();
+}
+} // namespace
+
+QByteArray WritePlayListText(const TPlayList &playList)
+{
+    TObjectTextWriter writer;
+    writer.Reserve(64 + qsizetype(playList.AVIList().Count()) * 400);
+    WritePlayList(writer, playList);
     return writer.Text();
+}
+
+bool WritePlayListText(const TPlayList &playList, QIODevice &device)
+{
+    TObjectTextWriter writer;
+    writer.SetSink([&device](QByteArrayView piece) {
+        return device.write(piece.data(), piece.size()) == piece.size();
+    });
+    WritePlayList(writer, playList);
+    return writer.Flush();
 }
 
 TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text)
@@ -228,8 +245,7 @@ TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &p
         return {TPlayListSaveError::CannotCreate,
                 QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString())};
     }
-    const QByteArray text = WritePlayListText(playList);
-    if (file.write(text) != text.size() || !file.commit())
+    if (!WritePlayListText(playList, file) || !file.commit())
         return {TPlayListSaveError::WriteFailed, file.errorString()};
     return {};
 }

@@ -4,6 +4,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <memory>
@@ -12,6 +13,8 @@
 
 // The whole file text, byte for byte as the program writes it (CRLF line ends, ASCII only).
 QByteArray WritePlayListText(const TPlayList &playList);
+// The same text written to a device piece by piece; false when the device refuses a write.
+bool WritePlayListText(const TPlayList &playList, QIODevice &device);
 
 // A new playlist, or the error message of the first fault found (with its line number where
 // the fault is one of syntax). A failed read returns no playlist at all.

@@ -2,6 +2,7 @@
 #include "playlist/ObjectText.h"
 #include "playlist/PlayListFormat.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -531,6 +532,27 @@ TEST(PlayListRoundTripTest, WritesTheSameBytesAfterReading)
         EXPECT_EQ(Describe(copy), Describe(*original));
         EXPECT_EQ(copy.FileName(), original->FileName());
     }
+}
+
+TEST(PlayListWriterTest, WritesTheSameTextToADeviceInPieces)
+{
+    TPlayList big;
+    for (int i = 0; i < 2000; ++i) { // far more than one piece
+        TAVIItem *item = big.AVIList().Add();
+        item->SetActive(true);
+        item->SetCaption(QStringLiteral("Ролик %1").arg(i));
+        item->SetFileName(QStringLiteral("/srv/video/%1/").arg(i) + QString(70, u'x'));
+        item->SetDuration(i / 86400.0);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WritePlayListText(big, buffer));
+    EXPECT_GT(buffer.data().size(), 200000);
+    EXPECT_EQ(buffer.data(), WritePlayListText(big));
+
+    QBuffer refusing; // open for reading only: every write fails
+    refusing.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(WritePlayListText(big, refusing));
 }
 
 // Files.
