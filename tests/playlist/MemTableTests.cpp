@@ -277,6 +277,14 @@ struct TMoveCase
     QStringList Expected;
 };
 
+void PrintTo(const TMoveCase &c, std::ostream *os)
+{
+    *os << "rows";
+    for (int r : c.Selected)
+        *os << ' ' << r;
+    *os << " to " << c.Target;
+}
+
 class MemTableMove : public ::testing::TestWithParam<TMoveCase>
 {};
 

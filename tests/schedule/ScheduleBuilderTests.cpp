@@ -28,6 +28,11 @@ QStringList Build(const std::vector<TFileSpec> &files)
     return Rows(s);
 }
 
+void PrintTo(const TBuildCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
 class ScheduleBuild : public ::testing::TestWithParam<TBuildCase>
 {};
 
