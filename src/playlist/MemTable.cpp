@@ -58,28 +58,28 @@ int TMemTable::FieldByName(const QString &name) const
     return field;
 }
 
-template<class F>
-void TMemTable::NotifyDataset(F &&f)
+template<class... P, class... A>
+void TMemTable::NotifyDataset(void (TMemTableListener::*event)(TMemTable &, P...), A... args)
 {
     const auto listeners = FListeners;
     for (TMemTableListener *l : listeners)
-        f(*l);
+        (l->*event)(*this, args...);
 }
 
-template<class F>
-void TMemTable::NotifyDisplay(F &&f)
+template<class... P, class... A>
+void TMemTable::NotifyDisplay(void (TMemTableListener::*event)(TMemTable &, P...), A... args)
 {
     if (FDisableCount > 0)
         return;
     const auto listeners = FListeners;
     for (TMemTableListener *l : listeners)
-        f(*l);
+        (l->*event)(*this, args...);
 }
 
 void TMemTable::NotifyScroll()
 {
-    NotifyDataset([this](TMemTableListener &l) { l.AfterScroll(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDataset(&TMemTableListener::AfterScroll);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::NotifyStructureChanged()
@@ -112,10 +112,10 @@ void TMemTable::EnableControls()
         return;
     if (FStructureChangedWhileDisabled) {
         FStructureChangedWhileDisabled = false;
-        NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
-        NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
+        NotifyDisplay(&TMemTableListener::BeginReset);
+        NotifyDisplay(&TMemTableListener::EndReset);
     }
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::Open()
@@ -126,8 +126,8 @@ void TMemTable::Open()
     FCurrent = FRows.empty() ? -1 : 0;
     FBof = true;
     FEof = FRows.empty();
-    NotifyDataset([this](TMemTableListener &l) { l.AfterOpen(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDataset(&TMemTableListener::AfterOpen);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::EmptyTable()
@@ -135,14 +135,14 @@ void TMemTable::EmptyTable()
     if (!Active())
         return;
     NotifyStructureChanged();
-    NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+    NotifyDisplay(&TMemTableListener::BeginReset);
     FState = TDataSetState::Browse;
     FRows.clear();
     FOldValues.clear();
     FCurrent = -1;
     FBof = FEof = true;
     FNextAutoInc = 1;
-    NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
+    NotifyDisplay(&TMemTableListener::EndReset);
     NotifyScroll();
 }
 
@@ -272,14 +272,14 @@ void TMemTable::InsertBlankAt(int index)
     record.Bookmark = FNextBookmark++;
     record.Values.resize(FFields.size());
     NotifyStructureChanged();
-    NotifyDisplay([&](TMemTableListener &l) { l.BeginInsertRow(*this, index); });
+    NotifyDisplay(&TMemTableListener::BeginInsertRow, index);
     FRows.insert(FRows.begin() + index, std::move(record));
     FCurrent = index;
     FState = TDataSetState::Insert;
     FBof = FEof = false;
-    NotifyDisplay([this](TMemTableListener &l) { l.EndInsertRow(*this); });
-    NotifyDataset([this](TMemTableListener &l) { l.AfterInsert(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDisplay(&TMemTableListener::EndInsertRow);
+    NotifyDataset(&TMemTableListener::AfterInsert);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::Append()
@@ -304,7 +304,7 @@ void TMemTable::Edit()
         return;
     FOldValues = FRows[size_t(FCurrent)].Values;
     FState = TDataSetState::Edit;
-    NotifyDataset([this](TMemTableListener &l) { l.AfterEdit(*this); });
+    NotifyDataset(&TMemTableListener::AfterEdit);
 }
 
 void TMemTable::Post()
@@ -319,9 +319,9 @@ void TMemTable::Post()
     }
     FState = TDataSetState::Browse;
     FOldValues.clear();
-    NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
-    NotifyDataset([this](TMemTableListener &l) { l.AfterPost(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDisplay(&TMemTableListener::RowChanged, FCurrent);
+    NotifyDataset(&TMemTableListener::AfterPost);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::Cancel()
@@ -329,22 +329,22 @@ void TMemTable::Cancel()
     if (FState == TDataSetState::Insert) {
         const int index = FCurrent;
         NotifyStructureChanged();
-        NotifyDisplay([&](TMemTableListener &l) { l.BeginRemoveRow(*this, index); });
+        NotifyDisplay(&TMemTableListener::BeginRemoveRow, index);
         FRows.erase(FRows.begin() + index);
         FState = TDataSetState::Browse;
         FCurrent = std::min(index, RecordCount() - 1);
         FBof = FEof = FRows.empty();
-        NotifyDisplay([this](TMemTableListener &l) { l.EndRemoveRow(*this); });
+        NotifyDisplay(&TMemTableListener::EndRemoveRow);
     } else if (FState == TDataSetState::Edit) {
         FRows[size_t(FCurrent)].Values = FOldValues;
         FOldValues.clear();
         FState = TDataSetState::Browse;
-        NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
+        NotifyDisplay(&TMemTableListener::RowChanged, FCurrent);
     } else {
         return;
     }
-    NotifyDataset([this](TMemTableListener &l) { l.AfterCancel(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDataset(&TMemTableListener::AfterCancel);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::Delete()
@@ -359,12 +359,12 @@ void TMemTable::Delete()
     FOldValues.clear();
     const int index = FCurrent;
     NotifyStructureChanged();
-    NotifyDisplay([&](TMemTableListener &l) { l.BeginRemoveRow(*this, index); });
+    NotifyDisplay(&TMemTableListener::BeginRemoveRow, index);
     FRows.erase(FRows.begin() + index);
     FCurrent = std::min(index, RecordCount() - 1);
     FBof = FEof = FRows.empty();
-    NotifyDisplay([this](TMemTableListener &l) { l.EndRemoveRow(*this); });
-    NotifyDataset([this](TMemTableListener &l) { l.AfterDelete(*this); });
+    NotifyDisplay(&TMemTableListener::EndRemoveRow);
+    NotifyDataset(&TMemTableListener::AfterDelete);
     NotifyScroll();
 }
 
@@ -387,14 +387,14 @@ void TMemTable::AppendRecord(std::vector<QVariant> values)
     }
     const int index = RecordCount();
     NotifyStructureChanged();
-    NotifyDisplay([&](TMemTableListener &l) { l.BeginInsertRow(*this, index); });
+    NotifyDisplay(&TMemTableListener::BeginInsertRow, index);
     FRows.push_back({FNextBookmark++, std::move(values)});
     FCurrent = index;
     FBof = FEof = false;
-    NotifyDisplay([this](TMemTableListener &l) { l.EndInsertRow(*this); });
-    NotifyDataset([this](TMemTableListener &l) { l.AfterInsert(*this); });
-    NotifyDataset([this](TMemTableListener &l) { l.AfterPost(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDisplay(&TMemTableListener::EndInsertRow);
+    NotifyDataset(&TMemTableListener::AfterInsert);
+    NotifyDataset(&TMemTableListener::AfterPost);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::Coerce(int field, QVariant &value) const
@@ -454,8 +454,8 @@ bool TMemTable::SetValue(int field, const QVariant &value)
     if (field < 0 || field >= FieldCount() || FFields[size_t(field)].Type == TFieldType::AutoInc)
         return false;
     FRows[size_t(FCurrent)].Values[size_t(field)] = Coerced(field, value);
-    NotifyDisplay([this](TMemTableListener &l) { l.RowChanged(*this, FCurrent); });
-    NotifyDisplay([&](TMemTableListener &l) { l.DataChange(*this, field); });
+    NotifyDisplay(&TMemTableListener::RowChanged, FCurrent);
+    NotifyDisplay(&TMemTableListener::DataChange, field);
     return true;
 }
 
@@ -466,7 +466,7 @@ void TMemTable::SortByField(int field)
     CheckBrowseMode();
     const TBookmark current = GetBookmark();
     NotifyStructureChanged();
-    NotifyDisplay([this](TMemTableListener &l) { l.BeginReset(*this); });
+    NotifyDisplay(&TMemTableListener::BeginReset);
 
     // Keys are taken out of the variants once: converting inside the comparison would cost a
     // conversion per comparison on the schedule's tens of thousands of rows.
@@ -501,8 +501,8 @@ void TMemTable::SortByField(int field)
     FRows = std::move(sorted);
 
     FCurrent = FRows.empty() ? -1 : std::max(0, IndexOf(current));
-    NotifyDisplay([this](TMemTableListener &l) { l.EndReset(*this); });
-    NotifyDisplay([this](TMemTableListener &l) { l.DataChange(*this, -1); });
+    NotifyDisplay(&TMemTableListener::EndReset);
+    NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
 void TMemTable::MoveRow(int from, int to)
@@ -510,11 +510,11 @@ void TMemTable::MoveRow(int from, int to)
     if (from == to)
         return;
     NotifyStructureChanged();
-    NotifyDisplay([&](TMemTableListener &l) { l.BeginMoveRow(*this, from, to); });
+    NotifyDisplay(&TMemTableListener::BeginMoveRow, from, to);
     TRecord record = std::move(FRows[size_t(from)]);
     FRows.erase(FRows.begin() + from);
     FRows.insert(FRows.begin() + to, std::move(record));
-    NotifyDisplay([this](TMemTableListener &l) { l.EndMoveRow(*this); });
+    NotifyDisplay(&TMemTableListener::EndMoveRow);
 }
 
 bool TMemTable::MoveRecords(const std::vector<TBookmark> &bookmarks,

@@ -178,10 +178,10 @@ private:
     void MoveRow(int from, int to);
     void NotifyScroll();
 
-    template<class F>
-    void NotifyDataset(F &&f);
-    template<class F>
-    void NotifyDisplay(F &&f);
+    template<class... P, class... A>
+    void NotifyDataset(void (TMemTableListener::*event)(TMemTable &, P...), A... args);
+    template<class... P, class... A>
+    void NotifyDisplay(void (TMemTableListener::*event)(TMemTable &, P...), A... args);
     void NotifyStructureChanged();
 
     std::vector<TFieldDef> FFields;

@@ -25,31 +25,28 @@ void TAlarmClock::UpdateWait(int now)
     FAlarmWait = alarm > now || alarm == 0;
 }
 
-void TAlarmClock::SetAlarmHour(int value)
+void TAlarmClock::SetAlarmPart(int &part, int value, int highest)
 {
-    if (value < 0 || value > 23)
+    if (value < 0 || value > highest)
         return;
-    FAlarmHour = value;
+    part = value;
     UpdateWait(FTime.TimeOfDayMSecs());
     emit AlarmChanged();
+}
+
+void TAlarmClock::SetAlarmHour(int value)
+{
+    SetAlarmPart(FAlarmHour, value, 23);
 }
 
 void TAlarmClock::SetAlarmMinute(int value)
 {
-    if (value < 0 || value > 59)
-        return;
-    FAlarmMinute = value;
-    UpdateWait(FTime.TimeOfDayMSecs());
-    emit AlarmChanged();
+    SetAlarmPart(FAlarmMinute, value, 59);
 }
 
 void TAlarmClock::SetAlarmSecond(int value)
 {
-    if (value < 0 || value > 59)
-        return;
-    FAlarmSecond = value;
-    UpdateWait(FTime.TimeOfDayMSecs());
-    emit AlarmChanged();
+    SetAlarmPart(FAlarmSecond, value, 59);
 }
 
 void TAlarmClock::SetAlarmEnabled(bool value)

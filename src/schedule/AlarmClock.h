@@ -52,6 +52,7 @@ signals:
 
 private:
     void UpdateWait(int now);
+    void SetAlarmPart(int &part, int value, int highest);
 
     const ITimeSource &FTime;
     int FAlarmHour = 0;
