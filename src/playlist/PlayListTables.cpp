@@ -56,13 +56,13 @@ std::vector<TFieldDef> ScheduleFields()
 TFileListTable::TFileListTable()
     : TMemTable(FileListFields())
 {
-    static_assert(FieldCount_ == 10);
+    Q_ASSERT(FieldCount() == FieldTotal);
 }
 
 TScheduleTable::TScheduleTable()
     : TMemTable(ScheduleFields())
 {
-    static_assert(FieldCount_ == 7);
+    Q_ASSERT(FieldCount() == FieldTotal);
 }
 
 QString ConstantListText()

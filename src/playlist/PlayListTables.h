@@ -22,7 +22,7 @@ public:
         Duration,
         FileID,
         ParentID,
-        FieldCount_
+        FieldTotal
     };
 
     TFileListTable();
@@ -39,7 +39,7 @@ public:
         FileID,
         ScheduleID,
         FromTimeText,
-        FieldCount_
+        FieldTotal
     };
 
     TScheduleTable();

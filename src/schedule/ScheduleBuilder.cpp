@@ -149,7 +149,7 @@ void RebuildSchedule(TFileListTable &fileList, TScheduleTable &schedule)
     schedule.EmptyTable();
     const QVariant constantList(ConstantListText());
     for (const TRow &row : day.Rows) {
-        std::vector<QVariant> values(S::FieldCount_);
+        std::vector<QVariant> values(S::FieldTotal);
         const bool gap = row.FileRow < 0;
         values[S::Caption] = gap ? constantList : fileList.ValueAt(row.FileRow, F::Caption);
         values[S::FileName] = gap ? constantList : fileList.ValueAt(row.FileRow, F::FileName);

@@ -391,7 +391,7 @@ TEST(MemTable, AppendRecordPostsAWholeRowAndKeepsGivenKeys)
     TRecorder r;
     t.AddListener(&r);
     using S = TScheduleTable;
-    std::vector<QVariant> row(S::FieldCount_);
+    std::vector<QVariant> row(S::FieldTotal);
     row[S::Caption] = QString(300, QLatin1Char('x'));
     row[S::FromTime] = 1; // an integer given to a date-time field
     row[S::ScheduleID] = 7;

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "playlist/PlayListTables.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,39 @@ void FillSample(TPlayList &p)
     }
 }
 } // namespace
+
+TEST(PlayListTables, FieldsStandInTheirOrderWithTheirLabels)
+{
+    const TFileListTable files;
+    const QStringList fileFields = {"Active",
+                                    "FileName",
+                                    "Caption",
+                                    "Schedule",
+                                    "FirstRun",
+                                    "RepCount",
+                                    "Interval",
+                                    "Duration",
+                                    "FileID",
+                                    "ParentID"};
+    ASSERT_EQ(files.FieldCount(), fileFields.size());
+    for (int i = 0; i < files.FieldCount(); ++i)
+        EXPECT_EQ(files.FieldDef(i).Name, fileFields[i]);
+    EXPECT_EQ(files.FieldDef(F::Schedule).DisplayLabel, QStringLiteral("По расписанию"));
+    EXPECT_EQ(files.FieldDef(F::Duration).DisplayFormat, "HH:nn:ss.zzz");
+    EXPECT_EQ(files.FieldDef(F::Caption).Size, 255);
+    EXPECT_EQ(files.FieldDef(F::FileName).Size, 0) << "paths are kept whole";
+
+    using S = TScheduleTable;
+    const TScheduleTable schedule;
+    const QStringList scheduleFields = {
+            "Caption", "FileName", "FromTime", "Duration", "FileID", "ScheduleID", "FromTimeText"};
+    ASSERT_EQ(schedule.FieldCount(), scheduleFields.size());
+    for (int i = 0; i < schedule.FieldCount(); ++i)
+        EXPECT_EQ(schedule.FieldDef(i).Name, scheduleFields[i]);
+    EXPECT_EQ(schedule.FieldDef(S::FromTime).DisplayLabel, QStringLiteral("Время начала"));
+    EXPECT_EQ(schedule.FieldDef(S::ScheduleID).Type, TFieldType::AutoInc);
+    EXPECT_EQ(schedule.FieldDef(S::FromTimeText).Size, 20);
+}
 
 TEST(PlayListTables, ANewItemIsEmpty)
 {
