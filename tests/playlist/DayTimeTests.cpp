@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "playlist/DayTime.h"
 
 #include <gtest/gtest.h>
