@@ -17,10 +17,7 @@ TClockTicker::TClockTicker(TAlarmClock &clock, QObject *parent)
     FTicks.setTimerType(Qt::PreciseTimer);
     FExact.setSingleShot(true);
     FExact.setTimerType(Qt::PreciseTimer);
-    connect(&FTicks, &QTimer::timeout, this, [this] {
-        FClock.CheckAlarm();
-        emit Tick();
-    });
+    connect(&FTicks, &QTimer::timeout, this, &TClockTicker::RegularCheck);
     connect(&FExact, &QTimer::timeout, this, &TClockTicker::ExactCheck);
     connect(&FClock, &TAlarmClock::AlarmChanged, this, &TClockTicker::Reaim);
     // Whichever check fired it, the alarm's next second is a day away unless it is re-armed.
@@ -49,6 +46,15 @@ int TClockTicker::DelayToExactCheck() const
     if (delay <= 0)
         delay += int(DayTime::MSecsPerDay);
     return delay;
+}
+
+void TClockTicker::RegularCheck()
+{
+    const bool firstMSecOfAlarm
+            = FClock.AlarmEnabled() && FClock.TimeSource().TimeOfDayMSecs() == FClock.AlarmMSecs();
+    if (!firstMSecOfAlarm)
+        FClock.CheckAlarm();
+    emit Tick();
 }
 
 void TClockTicker::Reaim()

@@ -9,10 +9,11 @@ class TAlarmClock;
 // and one more aimed at the start of the alarm's second, so a scheduled file starts within a
 // few milliseconds of its second instead of up to 450 ms late.
 //
-// The exact check comes one millisecond into the second, never at its very first millisecond:
-// the alarm handler re-arms for the first row at or after the current time, and a check at
-// hh:mm:ss.000 would find the row that just fired still "at or after now", arm it again
-// within its own second, and so skip the rest of the day.
+// No check ever runs in the alarm second's very first millisecond: the alarm handler re-arms
+// for the first row at or after the current time, and an alarm fired at hh:mm:ss.000 would
+// find the row that just fired still "at or after now", arm it again within its own second,
+// and so skip the rest of the day. The exact check comes one millisecond into the second, and
+// a regular check that happens to fall on that first millisecond is left to it.
 class TClockTicker final : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     void Start();
     void Stop();
+    // One regular check, as the 450 ms timer makes it.
+    void RegularCheck();
     bool ExactCheckPending() const { return FExact.isActive(); }
     int ExactCheckRemaining() const { return FExact.remainingTime(); }
 

@@ -209,3 +209,22 @@ TEST(ClockTicker, TheExactCheckComesOneMillisecondIntoTheSecond)
         EXPECT_EQ(ticker.DelayToExactCheck(), c.Delay) << c.Now;
     }
 }
+
+TEST(ClockTicker, NoCheckFiresInTheAlarmSecondsFirstMillisecond)
+{
+    TFakeTime time(Hms(9, 59, 59, 550));
+    TAlarmClock clock(time);
+    TClockTicker ticker(clock);
+    int fired = 0;
+    QObject::connect(&clock, &TAlarmClock::Alarm, [&] { ++fired; });
+    clock.SetAlarmHour(10);
+    clock.SetAlarmEnabled(true);
+    ticker.RegularCheck();
+    time.Set(Hms(10, 0, 0)); // the next regular check falls right on the alarm
+    ticker.RegularCheck();
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(clock.Waiting()) << "a skipped check changes nothing";
+    time.Set(Hms(10, 0, 0, 1));
+    ticker.RegularCheck();
+    EXPECT_EQ(fired, 1);
+}

@@ -1,6 +1,7 @@
 #include "FakeTime.h"
 #include "ScheduleFixtures.h"
 #include "schedule/AlarmClock.h"
+#include "schedule/ClockTicker.h"
 #include "schedule/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,15 @@ struct TRig
         for (qint64 t = 0; t < span; t += step) {
             Time.Advance(step);
             Clock.CheckAlarm();
+        }
+    }
+    // The same through the ticker's regular checks.
+    void WalkTicker(qint64 span, int step)
+    {
+        TClockTicker ticker(Clock);
+        for (qint64 t = 0; t < span; t += step) {
+            Time.Advance(step);
+            ticker.RegularCheck();
         }
     }
 };
@@ -177,4 +187,26 @@ TEST(Scheduler, PlaysEveryRowOfEveryDayForAWeek)
         EXPECT_LT(r.Fired[i].first, expected + 250) << i;
         EXPECT_EQ(r.Fired[i].second, r.IdAt(day[i % day.size()])) << i;
     }
+}
+
+TEST(Scheduler, ChecksFallingOnAnAlarmsFirstMillisecondDoNotLoseTheDay)
+{
+    const std::vector<TFileSpec> files
+            = {{.FirstRun = "10:00:00", .Duration = "00:00:03", .Caption = "a"},
+               {.FirstRun = "10:00:05", .Duration = "00:00:03", .Caption = "b"}};
+    // Fired by a check at 10:00:00.000, the alarm handler finds the 10:00:00 row still "at or
+    // after now" and arms it again for tomorrow: the clock's own checks lose 10:00:05.
+    TRig bare(files);
+    bare.Play(Hms(9, 0, 0));
+    bare.Walk(3600000 + 10000, 250);
+    ASSERT_EQ(bare.Fired.size(), 1u);
+    EXPECT_EQ(bare.Armed(), QStringLiteral("10:00:00 #%1").arg(bare.IdAt("10:00:00")));
+
+    // The ticker leaves that millisecond alone.
+    TRig r(files);
+    r.Play(Hms(9, 0, 0));
+    r.WalkTicker(3600000 + 10000, 250);
+    ASSERT_EQ(r.Fired.size(), 2u);
+    EXPECT_EQ(r.Fired[0].first, Hms(10, 0, 0, 250));
+    EXPECT_EQ(r.Fired[1].first, Hms(10, 0, 5, 250));
 }
