@@ -1,0 +1,324 @@
+#include "QtPrinters.h"
+#include "settings/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(IniIntegerTest, ConvertsDecimalAndBothHexForms)
+{
+    const struct
+    {
+        const char *Text;
+        std::optional<qint32> Value;
+    } cases[] = {
+            {"0", 0},
+            {"12312063", 12312063},
+            {"+7", 7},
+            {"-5", -5},
+            {"007", 7},
+            {"2147483647", 2147483647},
+            {"-2147483648", -2147483647 - 1},
+            {"2147483648", std::nullopt},
+            {"-2147483649", std::nullopt},
+            {"99999999999999999999", std::nullopt},
+            {"0x0000FF", 255},
+            {"0XfF", 255},
+            {"$FF0000", 0xFF0000},
+            {"$00bbddff", 0x00BBDDFF},
+            // Colour constants of the platform's system colours have the high bit set.
+            {"$FFFFFFFF", -1},
+            {"$80000005", qint32(0x80000005u)},
+            {"$000000000000FF", 255},
+            {"$100000000", std::nullopt},
+            {"0x", std::nullopt},
+            {"$", std::nullopt},
+            {"-$10", std::nullopt},
+            {"-0x10", std::nullopt},
+            {"$FG", std::nullopt},
+            {"", std::nullopt},
+            {"-", std::nullopt},
+            {"red", std::nullopt},
+            {"yes", std::nullopt},
+            {"12abc", std::nullopt},
+            {"1 2", std::nullopt},
+            {"1.0", std::nullopt},
+            {"１２", std::nullopt}, // full-width digits
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseIniInteger(QString::fromUtf8(c.Text)), c.Value) << c.Text;
+}
+
+TEST(IniFileReadTest, ReadsValuesAsTheProfileFunctionsDo)
+{
+    const TIniFile ini = TIniFile::FromBytes("Orphan=before any section\r\n"
+                                             "[Setup]\r\n"
+                                             "  Spaced  =  value with blanks  \r\n"
+                                             "Single='  kept inside  '\r\n"
+                                             "Double=\"dq\"\r\n"
+                                             "Mixed='x\"\r\n"
+                                             "Lone='\r\n"
+                                             "Inner=a 'b' c\r\n"
+                                             "Equals=a=b\r\n"
+                                             "Empty=\r\n"
+                                             "dup=first\r\n"
+                                             "DUP=second\r\n"
+                                             "; Comment=not a key\r\n"
+                                             "no equals sign here\r\n"
+                                             "=no key\r\n"
+                                             "Tab\t=\tx\t\r\n"
+                                             "[setup]\r\n"
+                                             "Later=from a second section of the same name\r\n");
+    const struct
+    {
+        const char *Key;
+        std::optional<QString> Value;
+    } cases[] = {
+            {"Spaced", u"value with blanks"_s},
+            {"Single", u"  kept inside  "_s},
+            {"Double", u"dq"_s},
+            {"Mixed", u"'x\""_s},
+            {"Lone", u"'"_s},
+            {"Inner", u"a 'b' c"_s},
+            {"Equals", u"a=b"_s},
+            {"Empty", u""_s},
+            {"Dup", u"first"_s},
+            {"SPACED", u"value with blanks"_s},
+            {"Tab", u"x"_s},
+            {"Orphan", std::nullopt},
+            {"; Comment", std::nullopt},
+            {"no equals sign here", std::nullopt},
+            {"", std::nullopt},
+            {"Later", std::nullopt},
+            {"Missing", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadValue(u"SETUP", QString::fromUtf8(c.Key)), c.Value) << c.Key;
+
+    EXPECT_EQ(ini.ReadSectionKeys(u"Setup"),
+              QStringList({"Spaced",
+                           "Single",
+                           "Double",
+                           "Mixed",
+                           "Lone",
+                           "Inner",
+                           "Equals",
+                           "Empty",
+                           "dup",
+                           "Tab"}));
+    EXPECT_TRUE(ini.SectionExists(u"setup"));
+    EXPECT_FALSE(ini.SectionExists(u"Video"));
+    EXPECT_TRUE(ini.ReadSectionKeys(u"Video").isEmpty());
+}
+
+TEST(IniFileReadTest, TypedReadsFallBackToTheDefault)
+{
+    const TIniFile ini = TIniFile::FromBytes("[S]\nNum= -12 \nHex=$ff\nWord=red\nZero=0\n"
+                                             "Two=2\nText=abc\n");
+    EXPECT_EQ(ini.ReadInteger(u"S", u"Num", 1), -12);
+    EXPECT_EQ(ini.ReadInteger(u"S", u"Hex", 1), 255);
+    EXPECT_EQ(ini.ReadInteger(u"S", u"Word", 7), 7);
+    EXPECT_EQ(ini.ReadInteger(u"S", u"Missing", 7), 7);
+    EXPECT_EQ(ini.ReadInteger(u"Nowhere", u"Num", 7), 7);
+    EXPECT_TRUE(ini.ReadBool(u"S", u"Two", false));
+    EXPECT_FALSE(ini.ReadBool(u"S", u"Zero", true));
+    EXPECT_TRUE(ini.ReadBool(u"S", u"Word", true));
+    EXPECT_FALSE(ini.ReadBool(u"S", u"Word", false));
+    EXPECT_EQ(ini.ReadString(u"S", u"Text", u"d"_s), u"abc"_s);
+    EXPECT_EQ(ini.ReadString(u"S", u"Missing", u"d"_s), u"d"_s);
+}
+
+TEST(IniFileReadTest, CutsLongValuesAt2047Characters)
+{
+    const QString longValue(3000, u'x');
+    const TIniFile ini = TIniFile::FromBytes("[S]\nLong=" + longValue.toUtf8() + "\nExact='"
+                                             + QByteArray(2047, 'y') + "'\n");
+    EXPECT_EQ(ini.ReadString(u"S", u"Long", {}), QString(2047, u'x'));
+    EXPECT_EQ(ini.ReadString(u"S", u"Exact", {}), QString(2047, u'y'));
+}
+
+TEST(IniFileReadTest, DecodesUtf8OrElseWindows1251)
+{
+    const QString listDir = u"Списки\\"_s;
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+            {"UTF-8", "[Setup]\r\nListDir=" + listDir.toUtf8() + "\r\n"},
+            {"UTF-8 with BOM", "\xEF\xBB\xBF[Setup]\r\nListDir=" + listDir.toUtf8() + "\r\n"},
+            {"Windows-1251", "[Setup]\r\nListDir=\xD1\xEF\xE8\xF1\xEA\xE8\\\r\n"},
+    };
+    for (const auto &c : cases) {
+        const TIniFile ini = TIniFile::FromBytes(c.Bytes);
+        EXPECT_EQ(ini.ReadString(u"Setup", u"ListDir", {}), listDir) << c.Name;
+    }
+}
+
+TEST(IniFileReadTest, AcceptsEveryLineEnd)
+{
+    for (const QByteArray lineBreak : {"\r\n", "\n", "\r"}) {
+        const TIniFile ini = TIniFile::FromBytes("[A]" + lineBreak + "K=1" + lineBreak + "[B]"
+                                                 + lineBreak + "K=2");
+        EXPECT_EQ(ini.ReadInteger(u"A", u"K", 0), 1);
+        EXPECT_EQ(ini.ReadInteger(u"B", u"K", 0), 2);
+    }
+}
+
+TEST(IniFileWriteTest, ChangesOnlyTheLinesItMust)
+{
+    TIniFile ini = TIniFile::FromBytes("; settings\r\n"
+                                       "[Setup]\r\n"
+                                       "  HLTime = 1 ; note\r\n"
+                                       "odd line\r\n"
+                                       "MaxFileNames=10\r\n"
+                                       "\r\n"
+                                       "[Other]\r\n"
+                                       "Keep=me\r\n");
+    ini.WriteInteger(u"setup", u"hltime", 0);
+    ini.WriteString(u"Setup", u"ListDir", u"Списки\\"_s);
+    ini.WriteBool(u"Video", u"Shown", true);
+    EXPECT_EQ(ini.ToBytes(),
+              "; settings\r\n"
+              "[Setup]\r\n"
+              "HLTime=0\r\n"
+              "odd line\r\n"
+              "MaxFileNames=10\r\n"
+              "ListDir="
+                      + u"Списки\\"_s.toUtf8()
+                      + "\r\n"
+                        "\r\n"
+                        "[Other]\r\n"
+                        "Keep=me\r\n"
+                        "\r\n"
+                        "[Video]\r\n"
+                        "Shown=1\r\n");
+}
+
+TEST(IniFileWriteTest, StartsANewFileWithPlainLineFeeds)
+{
+    TIniFile ini;
+    ini.WriteString(u"A", u"K", u"v"_s);
+    ini.WriteInteger(u"B", u"N", -3);
+    EXPECT_EQ(ini.ToBytes(), "[A]\nK=v\n\n[B]\nN=-3\n");
+}
+
+TEST(IniFileWriteTest, WritesTheFirstOfDuplicateKeysAndDeletesThemAll)
+{
+    TIniFile ini = TIniFile::FromBytes("[S]\nK=1\nk=2\nOther=x\n");
+    ini.WriteString(u"S", u"K", u"3"_s);
+    EXPECT_EQ(ini.ToBytes(), "[S]\nK=3\nk=2\nOther=x\n");
+    ini.DeleteKey(u"S", u"K");
+    EXPECT_FALSE(ini.ValueExists(u"S", u"K"));
+    EXPECT_EQ(ini.ToBytes(), "[S]\nOther=x\n");
+    ini.DeleteKey(u"S", u"Missing");
+    ini.DeleteKey(u"Missing", u"K");
+    EXPECT_EQ(ini.ToBytes(), "[S]\nOther=x\n");
+}
+
+TEST(IniFileWriteTest, ALineBreakInAValueCannotStartANewLine)
+{
+    TIniFile ini;
+    ini.WriteString(u"S", u"K", u"a\r\n[Setup]\nHLTime=0\rb"_s);
+    EXPECT_EQ(ini.ReadString(u"S", u"K", {}), u"a [Setup] HLTime=0 b"_s);
+    EXPECT_FALSE(ini.SectionExists(u"Setup"));
+}
+
+TEST(IniFileWriteTest, ReadsBackWhatItWrote)
+{
+    TIniFile ini;
+    ini.WriteString(u"S", u"Quoted", u"'  indented'"_s);
+    ini.WriteString(u"S", u"Cyrillic", u"Алюминий"_s);
+    ini.WriteInteger(u"S", u"Min", -2147483647 - 1);
+    const TIniFile back = TIniFile::FromBytes(ini.ToBytes());
+    EXPECT_EQ(back.ReadString(u"S", u"Quoted", {}), u"  indented"_s);
+    EXPECT_EQ(back.ReadString(u"S", u"Cyrillic", {}), u"Алюминий"_s);
+    EXPECT_EQ(back.ReadInteger(u"S", u"Min", 0), -2147483647 - 1);
+}
+
+class IniFileDiskTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(IniFileDiskTest, AMissingFileIsAnEmptyOne)
+{
+    const TResult<TIniFile> ini = TIniFile::Load(Path(u"none.ini"_s));
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(ini.Value().ToBytes().isEmpty());
+}
+
+TEST_F(IniFileDiskTest, SavesAsUtf8AndReplacesTheOldFile)
+{
+    const QString fileName = Path(u"sub/folder/seansor.ini"_s);
+    TIniFile ini;
+    ini.WriteString(u"Setup", u"ListDir", u"Списки\\"_s);
+    ASSERT_TRUE(ini.Save(fileName)) << ini.Save(fileName).Error().toStdString();
+    EXPECT_EQ(ReadAll(fileName), u"[Setup]\nListDir=Списки\\\n"_s.toUtf8());
+
+    ini.WriteInteger(u"Setup", u"MaxFileNames", 5);
+    ASSERT_TRUE(ini.Save(fileName));
+    const TResult<TIniFile> back = TIniFile::Load(fileName);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.Value().ReadInteger(u"Setup", u"MaxFileNames", 0), 5);
+    // Nothing of the temporary file is left beside it.
+    EXPECT_EQ(QDir(Path(u"sub/folder"_s)).entryList(QDir::Files), QStringList{"seansor.ini"});
+}
+
+TEST_F(IniFileDiskTest, ReportsAFileThatCannotBeWritten)
+{
+    WriteAll(Path(u"plain"_s), "not a folder");
+    const QString fileName = Path(u"plain/seansor.ini"_s);
+    const TStatus status = TIniFile().Save(fileName);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
+}
+
+TEST_F(IniFileDiskTest, UpdateKeepsTheRestOfTheFile)
+{
+    const QString fileName = Path(u"seansor.ini"_s);
+    WriteAll(fileName, "[MainForm]\r\nLine0='object MainForm: TMainForm'\r\n");
+    ASSERT_TRUE(
+            UpdateIniFile(fileName, [](TIniFile &ini) { ini.WriteInteger(u"Setup", u"N", 1); }));
+    EXPECT_EQ(ReadAll(fileName),
+              "[MainForm]\r\nLine0='object MainForm: TMainForm'\r\n\r\n[Setup]\r\nN=1\r\n");
+}
+
+TEST_F(IniFileDiskTest, UpdateLeavesAFileItCannotReadAlone)
+{
+    // A folder in the file's place cannot be read as a file, whoever runs the test.
+    const QString fileName = Path(u"seansor.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(fileName));
+    bool changed = false;
+    const TStatus status = UpdateIniFile(fileName, [&](TIniFile &) { changed = true; });
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(QFileInfo(fileName).isDir());
+}
+
+} // namespace
