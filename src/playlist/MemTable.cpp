@@ -1,26 +1,11 @@
 #include "MemTable.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 
 namespace {
 const QVariant NullValue;
-
-bool SameAscii(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 QString CutText(QString text, int size)
 {
@@ -45,7 +30,7 @@ TMemTable::TMemTable(std::vector<TFieldDef> fields)
 int TMemTable::FindField(const QString &name) const
 {
     for (int i = 0; i < FieldCount(); ++i) {
-        if (SameAscii(FFields[size_t(i)].Name, name))
+        if (SameIgnoringAsciiCase(FFields[size_t(i)].Name, name))
             return i;
     }
     return -1;

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "playlist/AsciiCase.h"
 #include "playlist/Windows1251.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-char16_t AsciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-bool SameName(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) {
-               return AsciiLower(x.unicode()) == AsciiLower(y.unicode());
-           });
-}
 
 bool IsBlank(QChar c)
 {
@@ -203,7 +192,7 @@ TStatus TIniFile::Save(const QString &fileName) const
 const TIniFile::TSection *TIniFile::FindSection(QStringView name) const
 {
     const auto it = std::find_if(FSections.begin(), FSections.end(), [&](const TSection &s) {
-        return SameName(s.Name, name);
+        return SameIgnoringAsciiCase(s.Name, name);
     });
     return it == FSections.end() ? nullptr : &*it;
 }
@@ -229,7 +218,7 @@ TIniFile::TSection &TIniFile::SectionForWriting(QStringView name)
 const TIniFile::TLine *TIniFile::FindEntry(const TSection &section, QStringView key)
 {
     const auto it = std::find_if(section.Lines.begin(), section.Lines.end(), [&](const TLine &l) {
-        return l.Kind == TLineKind::Entry && SameName(l.Key, key);
+        return l.Kind == TLineKind::Entry && SameIgnoringAsciiCase(l.Key, key);
     });
     return it == section.Lines.end() ? nullptr : &*it;
 }
@@ -255,7 +244,7 @@ QStringList TIniFile::ReadSectionKeys(QStringView section) const
         if (line.Kind != TLineKind::Entry)
             continue;
         const bool seen = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &k) {
-            return SameName(k, line.Key);
+            return SameIgnoringAsciiCase(k, line.Key);
         });
         if (!seen)
             keys.append(line.Key);
@@ -309,7 +298,7 @@ void TIniFile::WriteString(QStringView section, QStringView key, const QString &
 
     TSection &s = SectionForWriting(section);
     for (TLine &line : s.Lines) {
-        if (line.Kind == TLineKind::Entry && SameName(line.Key, key)) {
+        if (line.Kind == TLineKind::Entry && SameIgnoringAsciiCase(line.Key, key)) {
             line.Value = trimmedValue;
             line.Text = line.Key + u'=' + written;
             return;
@@ -339,7 +328,7 @@ void TIniFile::DeleteKey(QStringView section, QStringView key)
     if (!s)
         return;
     std::erase_if(s->Lines, [&](const TLine &l) {
-        return l.Kind == TLineKind::Entry && SameName(l.Key, key);
+        return l.Kind == TLineKind::Entry && SameIgnoringAsciiCase(l.Key, key);
     });
 }
 

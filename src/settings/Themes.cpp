@@ -1,5 +1,7 @@
 #include "Themes.h"
 
+#include "playlist/AsciiCase.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -19,23 +21,6 @@ TThemeColors &PublishedColors()
 {
     static TThemeColors colors;
     return colors;
-}
-
-bool SameAsciiFolded(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // "Default": 64/256 of the tool bar colour and 191/256 of the window colour, per channel,
@@ -221,7 +206,7 @@ QStringList TThemeRegistry::Names() const
 int TThemeRegistry::Find(const QString &name) const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (SameAsciiFolded(FThemes[size_t(i)].Name, name))
+        if (SameIgnoringAsciiCase(FThemes[size_t(i)].Name, name))
             return i;
     }
     return -1;

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <type_traits>
+
 TWindowLayout::TWindowLayout(QWidget &window, QStringView section, const QString &iniFileName)
     : QObject(&window)
     , FWindow(&window)
@@ -82,27 +84,35 @@ bool TWindowLayout::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+template<class TLayout>
+TLayout TWindowLayout::CurrentLayout() const
+{
+    TLayout layout;
+    layout.Bounds = Bounds();
+    layout.PixelsPerInch = PixelsPerInch();
+    if constexpr (std::is_same_v<TLayout, TMainFormLayout>) {
+        if (GetRecentFiles)
+            layout.RecentFiles = GetRecentFiles();
+    } else {
+        if (GetBorderStyle)
+            layout.BorderStyle = GetBorderStyle();
+    }
+    return layout;
+}
+
 void TWindowLayout::FormShow()
 {
     if (!FWindow || !FStore.ReadsOnShow())
         return;
     if (FMainForm) {
-        TMainFormLayout layout;
-        layout.Bounds = Bounds();
-        layout.PixelsPerInch = PixelsPerInch();
-        if (GetRecentFiles)
-            layout.RecentFiles = GetRecentFiles();
+        TMainFormLayout layout = CurrentLayout<TMainFormLayout>();
         if (!FStore.ReadSection(layout))
             return;
         SetBounds(layout.Bounds);
         if (SetRecentFiles)
             SetRecentFiles(layout.RecentFiles);
     } else {
-        TVideoFormLayout layout;
-        layout.Bounds = Bounds();
-        layout.PixelsPerInch = PixelsPerInch();
-        if (GetBorderStyle)
-            layout.BorderStyle = GetBorderStyle();
+        TVideoFormLayout layout = CurrentLayout<TVideoFormLayout>();
         if (!FStore.ReadSection(layout))
             return;
         // The border first: changing it may recreate the native window.
@@ -129,20 +139,8 @@ TStatus TWindowLayout::FormDestroy()
 
 TStatus TWindowLayout::Write()
 {
-    TStatus status = OkStatus();
-    if (FMainForm) {
-        TMainFormLayout layout{Bounds(), PixelsPerInch(), {}};
-        if (GetRecentFiles)
-            layout.RecentFiles = GetRecentFiles();
-        status = FStore.WriteSection(layout);
-    } else {
-        TVideoFormLayout layout;
-        layout.Bounds = Bounds();
-        layout.PixelsPerInch = PixelsPerInch();
-        if (GetBorderStyle)
-            layout.BorderStyle = GetBorderStyle();
-        status = FStore.WriteSection(layout);
-    }
+    const TStatus status = FMainForm ? FStore.WriteSection(CurrentLayout<TMainFormLayout>())
+                                     : FStore.WriteSection(CurrentLayout<TVideoFormLayout>());
     if (!status)
         emit WriteFailed(status.Error());
     return status;

@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    template<class TLayout>
+    TLayout CurrentLayout() const;
     TStatus Write();
     QMargins FrameMargins() const;
     void PlaceWindow();
