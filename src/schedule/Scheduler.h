@@ -11,6 +11,10 @@ class TScheduler final
 public:
     TScheduler(TFileListTable &fileList, TScheduleTable &schedule, TAlarmClock &clock);
 
+    TFileListTable &FileList() { return FFileList; }
+    TScheduleTable &Schedule() { return FSchedule; }
+    TAlarmClock &Clock() { return FClock; }
+
     bool Playing() const { return FPlaying; }
     void SetPlaying(bool value) { FPlaying = value; }
 
