@@ -11,7 +11,8 @@ mode=${1:-run}
 jobs=$(nproc)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev)
+          libbenchmark-dev clang libclang-rt-14-dev
+          libavformat-dev libavcodec-dev libavutil-dev ffmpeg)
 
 install_missing() {
     local missing=()
@@ -55,6 +56,7 @@ bench)
     build_main
     ./build/bin/seansor-bench
     bench/cli-format.sh build/bin
+    ./build/bin/seansor-probe-bench
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2

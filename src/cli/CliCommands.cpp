@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "Version.h"
+#include "media/FfmpegProbe.h"
 #include "playlist/DayTime.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListTables.h"
@@ -18,6 +19,9 @@ const char *const UsageText
           "  seansor-cli schedule ФАЙЛ.apl [--now ЧЧ:ММ:СС[.ззз]]\n"
           "      вывести расписание дня: ScheduleID, начало, длительность, FileID, название;\n"
           "      с --now последней строкой указать строку, на которую встанет будильник\n"
+          "  seansor-cli probe ФАЙЛ...\n"
+          "      проверить видеофайлы, по строке на файл: ok, partial (часть звука или\n"
+          "      изображения не воспроизводится) или fail, длительность ЧЧ:ММ:СС.ззз, путь\n"
           "  seansor-cli --help | --version\n";
 
 void Write(QIODevice &device, const QString &text)
@@ -123,6 +127,34 @@ int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &e
     return Success;
 }
 
+const char *VerdictText(TProbeVerdict verdict)
+{
+    switch (verdict) {
+    case TProbeVerdict::Ok:
+        return "ok";
+    case TProbeVerdict::Partial:
+        return "partial";
+    case TProbeVerdict::Fail:
+        break;
+    }
+    return "fail";
+}
+
+// A file that cannot be probed is an answer, not an error: the exit code stays 0.
+int Probe(const QStringList &files, QIODevice &out)
+{
+    TFfmpegProbe probe;
+    for (const QString &file : files) {
+        const TProbeResult result = probe.Probe(file);
+        Write(out,
+              QStringLiteral("%1\t%2\t%3\n")
+                      .arg(QLatin1String(VerdictText(result.Verdict)),
+                           DayTime::FormatLength(DurationOf(result)),
+                           OneLine(file)));
+    }
+    return Success;
+}
+
 } // namespace
 
 int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
@@ -158,6 +190,11 @@ int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
         }
     }
 
+    if (command == QLatin1String("probe")) {
+        if (files.isEmpty())
+            return UsageError(err, QStringLiteral("нужен хотя бы один видеофайл"));
+        return Probe(files, out);
+    }
     if (command != QLatin1String("format") && command != QLatin1String("schedule"))
         return UsageError(err, QStringLiteral("неизвестная команда \"%1\"").arg(command));
     if (files.size() != 1)

@@ -3,8 +3,9 @@
 #include <QIODevice>
 #include <QStringList>
 
-// seansor-cli: checks playlists from a terminal with the same core the player uses.
-// Exit codes: 0 success, 1 a playlist that cannot be read, 2 a usage error.
+// seansor-cli: checks playlists and video files from a terminal with the same core and media
+// probe the player uses. Exit codes: 0 success (`probe` always, whatever the files), 1 a
+// playlist that cannot be read, 2 a usage error.
 namespace Cli {
 
 enum ExitCode : int { Success = 0, Unreadable = 1, Usage = 2 };

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "Version.h"
 #include "cli/CliCommands.h"
+#include "media/TestClips.h"
 #include "playlist/Windows1251.h"
 
 #include <QBuffer>
@@ -179,6 +180,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
             {"schedule", path, "--now", "25:00:00"},
             {"schedule", path, "--later"},
             {"format", path, "--now", "10:00:00"},
+            {"probe"},
+            {"probe", path, "--now", "10:00:00"},
     };
     for (const QStringList &args : cases) {
         const TRun r = RunCli(args);
@@ -193,6 +196,7 @@ TEST_F(CliTest, HelpAndVersion)
     const TRun help = RunCli({"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.contains("schedule"));
+    EXPECT_TRUE(help.Out.contains("probe"));
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_TRUE(version.Out.contains(SEANSOR_VERSION));
@@ -220,4 +224,36 @@ TEST_F(CliTest, TheProgramRunsTheShippedExample)
     p.start(QStringLiteral(SEANSOR_CLI_PATH), {"frobnicate"});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+TEST_F(CliTest, ProbeAnswersForEachFileAndAlwaysExitsWithZero)
+{
+    using TestClips::TClip;
+    const QString ok = TestClips::Path(TClip::Avi);
+    const QString partial = TestClips::Path(TClip::AviAudioUndecodable);
+    const QString text = TestClips::Path(TClip::TextAvi);
+    const QString missing = FDir.filePath("missing\tclip.avi");
+    const TRun r = RunCli({"probe", ok, partial, text, missing});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Err.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              QStringLiteral("ok\t00:00:00.600\t%1\n"
+                             "partial\t00:00:00.600\t%2\n"
+                             "fail\t00:00:00.000\t%3\n"
+                             "fail\t00:00:00.000\t%4\n")
+                      .arg(ok, partial, text, FDir.filePath("missing clip.avi")));
+}
+
+// FFmpeg would otherwise explain on stderr why it cannot read a file.
+TEST_F(CliTest, TheProgramProbesQuietly)
+{
+    QProcess p;
+    p.start(QStringLiteral(SEANSOR_CLI_PATH),
+            {"probe",
+             TestClips::Path(TestClips::TClip::TextAvi),
+             TestClips::Path(TestClips::TClip::TruncatedMp4)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    EXPECT_EQ(p.readAllStandardOutput().count("fail\t00:00:00.000\t"), 2);
 }
