@@ -12,7 +12,7 @@ jobs=$(nproc)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev
-          libavformat-dev libavcodec-dev libavutil-dev ffmpeg)
+          libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev)
 
 install_missing() {
     local missing=()

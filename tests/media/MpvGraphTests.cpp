@@ -1,0 +1,218 @@
+#include "TestClips.h"
+#include "media/MpvGraph.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using TestClips::RunFfmpeg;
+using TestClips::TClip;
+
+// Generous for a loaded CI machine; the clips themselves last a fraction of a second.
+constexpr int WaitMSecs = 20000;
+
+QString ShortClip(const QString &name, const QString &colour)
+{
+    return RunFfmpeg(name,
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=" + colour + ":size=64x48:rate=25",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440",
+                      "-t",
+                      "0.3",
+                      "-c:v",
+                      "mpeg4",
+                      "-c:a",
+                      "pcm_s16le"});
+}
+
+const QStringList &ThreeClips()
+{
+    static const QStringList clips{ShortClip("red.avi", "red"),
+                                   ShortClip("green.avi", "green"),
+                                   ShortClip("blue.avi", "blue")};
+    return clips;
+}
+
+const QString &LongClip()
+{
+    static const QString clip = RunFfmpeg(
+            "long.avi",
+            {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "3", "-c:v", "mpeg4"});
+    return clip;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int msecs = WaitMSecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < msecs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// Lets events flow for a while, for checks that something does not happen.
+void Settle(int msecs)
+{
+    WaitUntil([] { return false; }, msecs);
+}
+
+class MpvGraphTest : public ::testing::Test
+{
+protected:
+    MpvGraphTest()
+        : Graph(TMpvGraph::TOptions{.Headless = true})
+    {
+        QObject::connect(&Graph, &TMpvGraph::GraphComplete, [this] { ++Completions; });
+        QObject::connect(&Graph, &TMpvGraph::PlaybackFailed, [this](const QString &message) {
+            Failures << message;
+        });
+    }
+
+    void SetUp() override { ASSERT_TRUE(Graph.IsValid()); }
+
+    TMpvGraph Graph;
+    int Completions = 0;
+    QStringList Failures;
+};
+
+TEST_F(MpvGraphTest, PlaysClipsInOrderAroundTheLoopWithOneCompletionEach)
+{
+    const QStringList &clips = ThreeClips();
+    const int rounds = 2 * clips.size();
+    std::vector<int> completed;
+    int current = 0;
+    QElapsedTimer sinceEnd;
+    std::vector<qint64> startMSecs; // PlayFile's own blocking time
+    std::vector<qint64> cutMSecs;   // end of one clip to the first frame of the next
+    QObject::connect(&Graph, &TMpvGraph::PlaybackRestart, [&] {
+        if (sinceEnd.isValid())
+            cutMSecs.push_back(sinceEnd.elapsed());
+    });
+    const auto play = [&] {
+        QElapsedTimer t;
+        t.start();
+        const TStatus started = Graph.PlayFile(clips[current % clips.size()]);
+        startMSecs.push_back(t.elapsed());
+        EXPECT_TRUE(started) << started.Error().toStdString();
+    };
+    // Like the sequencer: the next clip starts from within the completion.
+    QObject::connect(&Graph, &TMpvGraph::GraphComplete, [&] {
+        sinceEnd.start();
+        completed.push_back(current % clips.size());
+        if (++current < rounds)
+            play();
+    });
+    play();
+
+    ASSERT_TRUE(WaitUntil([&] { return int(completed.size()) == rounds; }));
+    Settle(500);
+    EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    EXPECT_TRUE(Failures.isEmpty());
+
+    std::sort(startMSecs.begin(), startMSecs.end());
+    std::sort(cutMSecs.begin(), cutMSecs.end());
+    RecordProperty("PlayFileMedianMSecs", int(startMSecs[startMSecs.size() / 2]));
+    if (!cutMSecs.empty())
+        RecordProperty("EndToNextStartMedianMSecs", int(cutMSecs[cutMSecs.size() / 2]));
+}
+
+TEST_F(MpvGraphTest, UnplayableFilesFailAtOnceAndNeverComplete)
+{
+    const QString missing = TestClips::Folder().filePath("no such file.avi");
+    for (const QString &file : {TestClips::Path(TClip::TextAvi),
+                                TestClips::Path(TClip::Empty),
+                                TestClips::Path(TClip::AviNothingDecodable),
+                                missing}) {
+        SCOPED_TRACE(file.toStdString());
+        const TStatus started = Graph.PlayFile(file);
+        ASSERT_FALSE(started);
+        EXPECT_TRUE(started.Error().contains(QFileInfo(file).fileName()))
+                << started.Error().toStdString();
+    }
+    Settle(1000);
+    EXPECT_EQ(Completions, 0);
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+
+    // A failure leaves the graph usable.
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    EXPECT_TRUE(WaitUntil([&] { return Completions == 1; }));
+}
+
+TEST_F(MpvGraphTest, FileWithOnlyItsAudioUndecodablePlaysItsVideo)
+{
+    const TStatus started = Graph.PlayFile(TestClips::Path(TClip::AviAudioUndecodable));
+    ASSERT_TRUE(started) << started.Error().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Completions == 1; }));
+}
+
+TEST_F(MpvGraphTest, PlayFileCutsOffThePlayingClipAndOnlyTheNewOneCompletes)
+{
+    ASSERT_TRUE(Graph.PlayFile(LongClip()));
+    Settle(300);
+    ASSERT_EQ(Completions, 0);
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[1]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    Settle(3500); // past the end the long clip would have had
+    EXPECT_EQ(Completions, 1);
+}
+
+TEST_F(MpvGraphTest, EndOfAClipNotYetDeliveredIsDroppedByTheNextPlayFile)
+{
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    QThread::msleep(1500); // the clip ends while its events wait undelivered
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[1]));
+    QThread::msleep(1500); // and so does the next one, unseen in between
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    Settle(500);
+    EXPECT_EQ(Completions, 1);
+}
+
+TEST_F(MpvGraphTest, StopBringsNoCompletion)
+{
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    Graph.Stop();
+    Settle(1500);
+    EXPECT_EQ(Completions, 0);
+
+    // Nor does stopping a clip that holds its last frame bring a second one.
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    Graph.Stop();
+    Settle(500);
+    EXPECT_EQ(Completions, 1);
+}
+
+TEST(MpvGraphLifetime, DestroyingWhilePlayingIsClean)
+{
+    {
+        TMpvGraph graph(TMpvGraph::TOptions{.Headless = true});
+        ASSERT_TRUE(graph.PlayFile(LongClip()));
+        Settle(200);
+    }
+    // Wakeups queued for the destroyed graph must go nowhere.
+    Settle(200);
+    TMpvGraph again(TMpvGraph::TOptions{.Headless = true});
+    EXPECT_TRUE(again.IsValid());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
