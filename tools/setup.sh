@@ -12,7 +12,8 @@ jobs=$(nproc)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev
-          libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev)
+          libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev
+          libqt6opengl6-dev xvfb xauth libgl1-mesa-dri)
 
 install_missing() {
     local missing=()

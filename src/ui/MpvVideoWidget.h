@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QOpenGLWidget>
+
+#include <atomic>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+// The picture of an mpv core, drawn through mpv's render API. mpv scales the picture with its
+// own proportions and fills the rest with its background, so letterboxing happens there.
+//
+// The render context is tied to this widget's GL context: it is made in initializeGL and freed
+// before that context goes away, and in any case before the widget does. The mpv core must
+// therefore outlive the widget, or ReleaseRenderContext must be called before it is destroyed.
+class TMpvVideoWidget final : public QOpenGLWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMpvVideoWidget)
+public:
+    // `handle` may be null (no engine): the widget then stays black.
+    explicit TMpvVideoWidget(mpv_handle *handle, QWidget *parent = nullptr);
+    ~TMpvVideoWidget() override;
+
+    bool HasRenderContext() const { return FRender != nullptr; }
+    // Makes the GL context and the render context now, without showing anything. A
+    // QOpenGLWidget otherwise waits for its first show, but mpv's video output fails at once
+    // without a render context, and playback starts whether the window was shown or not.
+    void CreateRenderContext();
+    void ReleaseRenderContext();
+    // Renders the frame mpv holds right away, shown or not. For code that keeps the GUI thread
+    // busy while mpv waits for its frames to be taken.
+    void RenderNow();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    static void RenderUpdate(void *self);
+    void RenderRequested();
+
+    mpv_handle *FHandle;
+    mpv_render_context *FRender = nullptr;
+    // One queued RenderRequested at a time, however often mpv asks.
+    std::atomic_bool FUpdateQueued = false;
+};

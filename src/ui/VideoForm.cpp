@@ -1,0 +1,131 @@
+#include "VideoForm.h"
+
+#include "MpvVideoWidget.h"
+#include "settings/WindowLayout.h"
+
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+Qt::WindowFlags FlagsFor(TVideoBorderStyle style)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+    if (style == TVideoBorderStyle::None)
+        flags |= Qt::FramelessWindowHint;
+    return flags;
+}
+
+} // namespace
+
+TVideoForm::TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *parent)
+    : QWidget(parent, FlagsFor(TVideoBorderStyle::SizeToolWin))
+    , FVideo(new TMpvVideoWidget(handle, this))
+    , FLayout(new TWindowLayout(*this, VideoSection, iniFileName))
+{
+    setObjectName(QStringLiteral("VideoForm"));
+    setWindowTitle(QStringLiteral("Видео"));
+    // Closing this window must never end the program; it only hides.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setGeometry(394, 283, 351, 236);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    FVideo->setObjectName(QStringLiteral("Panel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FVideo);
+
+    FLayout->GetBorderStyle = [this] {
+        return FBorderStyle;
+    };
+    FLayout->SetBorderStyle = [this](TVideoBorderStyle style) {
+        SetBorderStyle(style);
+    };
+
+    FVideo->CreateRenderContext();
+}
+
+TVideoForm::~TVideoForm()
+{
+    FLayout->FormDestroy();
+}
+
+void TVideoForm::SetBorderStyle(TVideoBorderStyle style)
+{
+    if (style == FBorderStyle)
+        return;
+    FBorderStyle = style;
+    const Qt::WindowFlags flags = FlagsFor(style);
+    QWindow *native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags);
+        return;
+    }
+    // setWindowFlags would hide the window and build a new native one (and a new GL context
+    // for the picture); the native window takes the new flags in place instead. A window
+    // manager may move the window while it reframes it, so the outer bounds are put back.
+    const TWindowBounds bounds = FLayout->Bounds();
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+    FLayout->SetBounds(bounds);
+}
+
+void TVideoForm::ToggleBorder()
+{
+    // Reading the stored layout now would undo the change.
+    FLayout->Store().SetActive(false);
+    SetBorderStyle(FBorderStyle == TVideoBorderStyle::SizeToolWin ? TVideoBorderStyle::None
+                                                                  : TVideoBorderStyle::SizeToolWin);
+    FLayout->Store().SetActive(true);
+}
+
+void TVideoForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    FLayout->FormCloseQuery(true);
+    hide();
+}
+
+void TVideoForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A spontaneous hide is a minimise by the window system, not a hide of ours.
+    if (!event->spontaneous())
+        emit FormHidden();
+}
+
+void TVideoForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    UpdateCaption();
+}
+
+void TVideoForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateCaption();
+}
+
+void TVideoForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The frame is often known only once the window manager has placed the window.
+    UpdateCaption();
+}
+
+void TVideoForm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    ToggleBorder();
+}
+
+void TVideoForm::UpdateCaption()
+{
+    const QSize outer = frameGeometry().size();
+    setWindowTitle(QStringLiteral("Видео (%1x%2)").arg(outer.width()).arg(outer.height()));
+}

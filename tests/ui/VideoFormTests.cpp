@@ -1,0 +1,228 @@
+#include "QtPrinters.h"
+#include "media/MpvGraph.h"
+#include "media/TestClips.h"
+#include "settings/WindowLayout.h"
+#include "ui/MpvVideoWidget.h"
+#include "ui/VideoForm.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VideoFormTest : public ::testing::Test
+{
+protected:
+    QString IniFileName() const { return FDir.filePath("seansor.ini"); }
+    QByteArray IniText() const
+    {
+        QFile f(IniFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void ShowAndWait(QWidget &w)
+    {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 10000));
+    }
+
+    static QString Caption(const QWidget &w)
+    {
+        const QSize outer = w.frameGeometry().size();
+        return QStringLiteral("Видео (%1x%2)").arg(outer.width()).arg(outer.height());
+    }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(VideoFormTest, StartsHiddenFramedOnTopAtTheDesignedClientSize)
+{
+    TVideoForm form(nullptr, IniFileName());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::SizeToolWin);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.geometry(), QRect(394, 283, 351, 236));
+}
+
+TEST_F(VideoFormTest, CaptionGivesTheOuterSizeAfterEveryResize)
+{
+    TVideoForm form(nullptr, IniFileName());
+    ShowAndWait(form);
+    EXPECT_EQ(form.windowTitle(), Caption(form));
+    for (const QSize size : {QSize(640, 480), QSize(200, 150), QSize(801, 333)}) {
+        form.resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(form.size(), size, 5000);
+        EXPECT_EQ(form.windowTitle(), Caption(form));
+        EXPECT_GE(form.frameGeometry().width(), size.width());
+    }
+}
+
+TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
+{
+    TVideoForm form(nullptr, IniFileName());
+    ShowAndWait(form);
+    form.setGeometry(150, 120, 480, 270);
+    QTRY_COMPARE_WITH_TIMEOUT(form.geometry(), QRect(150, 120, 480, 270), 5000);
+    const QRect outer = form.frameGeometry();
+
+    QTest::mouseDClick(&form.Video(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::None);
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(form.frameGeometry(), outer);
+    // The store is back on, so the next show reads the section again.
+    EXPECT_TRUE(form.Layout().Store().Active());
+
+    QTest::mouseDClick(&form.Video(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::SizeToolWin);
+    EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(form.frameGeometry(), outer);
+}
+
+TEST_F(VideoFormTest, CloseHidesWritesTheSectionAndAnnouncesIt)
+{
+    TVideoForm form(nullptr, IniFileName());
+    QSignalSpy hidden(&form, &TVideoForm::FormHidden);
+    ShowAndWait(form);
+    form.ToggleBorder();
+
+    EXPECT_TRUE(form.close() || !form.isVisible());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_TRUE(IniText().contains("bsNone")) << IniText().toStdString();
+
+    // Shown again it reads the section back.
+    ShowAndWait(form);
+    EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::None);
+    EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(VideoFormTest, ABorderlessWindowComesBackBorderlessInItsPlaceAfterARestart)
+{
+    {
+        TVideoForm form(nullptr, IniFileName());
+        ShowAndWait(form);
+        form.setGeometry(100, 90, 400, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(form.geometry(), QRect(100, 90, 400, 300), 5000);
+        form.ToggleBorder();
+        // The program ends with the window shown: the destructor writes the section.
+    }
+    EXPECT_TRUE(IniText().contains("bsNone")) << IniText().toStdString();
+
+    TVideoForm form(nullptr, IniFileName());
+    ShowAndWait(form);
+    EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::None);
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), QRect(100, 90, 400, 300), 5000);
+}
+
+TEST_F(VideoFormTest, WithoutAnEngineThePictureIsBlack)
+{
+    TVideoForm form(nullptr, IniFileName());
+    ShowAndWait(form);
+    const QImage image = form.Video().grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::black));
+}
+
+// A red 4:3 picture with no sound, long enough to be caught playing.
+QString RedClip()
+{
+    return TestClips::RunFfmpeg("red.avi",
+                                {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "color=red:size=160x120:rate=25",
+                                 "-t",
+                                 "3",
+                                 "-c:v",
+                                 "mpeg4",
+                                 "-q:v",
+                                 "2"});
+}
+
+bool IsRed(const QColor &c)
+{
+    return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+}
+
+bool IsBlack(const QColor &c)
+{
+    return c.red() < 30 && c.green() < 30 && c.blue() < 30;
+}
+
+TEST_F(VideoFormTest, APictureOfOtherProportionsIsLetterboxedOnBlack)
+{
+    const QString clip = RedClip();
+    TMpvGraph graph(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph.IsValid());
+    TVideoForm form(graph.Handle(), IniFileName());
+    form.resize(640, 240);
+    ShowAndWait(form);
+    ASSERT_TRUE(form.Video().HasRenderContext());
+
+    ASSERT_TRUE(graph.PlayFile(clip));
+    // The picture is 320 wide at this height, centred: x = 160..480.
+    QImage image;
+    const auto letterboxed = [&] {
+        image = form.Video().grabFramebuffer();
+        return !image.isNull() && IsRed(image.pixelColor(320, 120))
+               && IsRed(image.pixelColor(170, 120)) && IsRed(image.pixelColor(470, 120))
+               && IsBlack(image.pixelColor(5, 120)) && IsBlack(image.pixelColor(150, 120))
+               && IsBlack(image.pixelColor(490, 120)) && IsBlack(image.pixelColor(634, 120));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(letterboxed, 10000))
+            << "centre " << image.pixelColor(320, 120).name().toStdString() << ", edge "
+            << image.pixelColor(5, 120).name().toStdString();
+    form.Video().ReleaseRenderContext();
+}
+
+// Nothing paints a hidden widget, yet the window is created hidden and playback runs whether it
+// is shown or not: without a render context mpv's video output fails, and without renders it
+// holds the clips back.
+void PlayThreeClips(TMpvGraph &graph)
+{
+    const QString clip = TestClips::RunFfmpeg(
+            "short.avi",
+            {"-f", "lavfi", "-i", "color=blue:size=64x48:rate=25", "-t", "0.6", "-c:v", "mpeg4"});
+    QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(graph.PlayFile(clip)) << "clip " << i;
+        ASSERT_TRUE(complete.wait(10000)) << "clip " << i;
+        EXPECT_EQ(complete.count(), i + 1);
+    }
+}
+
+TEST_F(VideoFormTest, PlaybackRunsBeforeTheWindowWasEverShown)
+{
+    TMpvGraph graph(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph.IsValid());
+    TVideoForm form(graph.Handle(), IniFileName());
+    ASSERT_TRUE(form.Video().HasRenderContext());
+    PlayThreeClips(graph);
+    EXPECT_FALSE(form.isVisible());
+    form.Video().ReleaseRenderContext();
+}
+
+TEST_F(VideoFormTest, PlaybackGoesOnWhileTheWindowIsHidden)
+{
+    TMpvGraph graph(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph.IsValid());
+    TVideoForm form(graph.Handle(), IniFileName());
+    ShowAndWait(form);
+    form.close();
+    ASSERT_TRUE(form.Video().HasRenderContext());
+    PlayThreeClips(graph);
+    form.Video().ReleaseRenderContext();
+}
+
+} // namespace
