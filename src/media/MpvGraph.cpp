@@ -146,9 +146,13 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     const QDeadlineTimer deadline(FStartTimeoutMSecs);
     while (FEntryState != TEntryState::Playing && FEntryState != TEntryState::Done
            && FEntryState != TEntryState::Failed && !deadline.hasExpired()) {
-        const mpv_event *event = mpv_wait_event(h, deadline.remainingTime() / 1000.0);
+        const qint64 slice
+                = FWaitHook ? qMin<qint64>(deadline.remainingTime(), 5) : deadline.remainingTime();
+        const mpv_event *event = mpv_wait_event(h, slice / 1000.0);
         if (event->event_id != MPV_EVENT_NONE)
             HandleEvent(*event);
+        else if (FWaitHook)
+            FWaitHook();
     }
     FWaiting = false;
 

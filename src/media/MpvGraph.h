@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -43,6 +44,11 @@ public:
 
     // Blocks until the file shows its first frame or fails to start.
     TStatus PlayFile(const QString &fileName) override;
+
+    // Called over and over while PlayFile waits for a clip's first frame. The picture is
+    // drawn on this same thread, and mpv's video output waits for frames to be drawn: the
+    // video widget hangs its drawing here so that the wait does not stall itself.
+    void SetWaitHook(std::function<void()> hook) { FWaitHook = std::move(hook); }
     void Stop() override;
 
 signals:
@@ -54,6 +60,7 @@ signals:
     void PlaybackFailed(const QString &message);
 
 private:
+    std::function<void()> FWaitHook;
     struct TMpvDeleter
     {
         void operator()(mpv_handle *handle) const;

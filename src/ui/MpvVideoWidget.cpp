@@ -124,6 +124,12 @@ void TMpvVideoWidget::RenderRequested()
     RenderNow();
 }
 
+void TMpvVideoWidget::RenderIfDue()
+{
+    if (FUpdateQueued.exchange(false))
+        RenderNow();
+}
+
 void TMpvVideoWidget::RenderNow()
 {
     if (!FRender)

@@ -5,12 +5,15 @@
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -189,14 +192,18 @@ TEST_F(VideoFormTest, APictureOfOtherProportionsIsLetterboxedOnBlack)
 // Nothing paints a hidden widget, yet the window is created hidden and playback runs whether it
 // is shown or not: without a render context mpv's video output fails, and without renders it
 // holds the clips back.
-void PlayThreeClips(TMpvGraph &graph)
+void PlayThreeClips(TMpvGraph &graph, const char *what = "")
 {
     const QString clip = TestClips::RunFfmpeg(
             "short.avi",
             {"-f", "lavfi", "-i", "color=blue:size=64x48:rate=25", "-t", "0.6", "-c:v", "mpeg4"});
     QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
     for (int i = 0; i < 3; ++i) {
+        QElapsedTimer started;
+        started.start();
         ASSERT_TRUE(graph.PlayFile(clip)) << "clip " << i;
+        // A figure for the log, not a check: timing asserts fail on a busy machine.
+        std::printf("PlayFile %s: %lld ms\n", what, static_cast<long long>(started.elapsed()));
         ASSERT_TRUE(complete.wait(10000)) << "clip " << i;
         EXPECT_EQ(complete.count(), i + 1);
     }
@@ -210,6 +217,17 @@ TEST_F(VideoFormTest, PlaybackRunsBeforeTheWindowWasEverShown)
     ASSERT_TRUE(form.Video().HasRenderContext());
     PlayThreeClips(graph);
     EXPECT_FALSE(form.isVisible());
+    form.Video().ReleaseRenderContext();
+}
+
+TEST_F(VideoFormTest, PlaybackRunsWithThePictureShown)
+{
+    TMpvGraph graph(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph.IsValid());
+    TVideoForm form(graph.Handle(), IniFileName());
+    graph.SetWaitHook([&form] { form.Video().RenderIfDue(); });
+    ShowAndWait(form);
+    PlayThreeClips(graph, "shown");
     form.Video().ReleaseRenderContext();
 }
 
