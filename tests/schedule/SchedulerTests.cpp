@@ -1,5 +1,4 @@
-#include "FakeTime.h"
-#include "ScheduleFixtures.h"
+#include "ScheduleRig.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/ClockTicker.h"
 #include "schedule/Scheduler.h"
@@ -12,20 +11,13 @@ namespace {
 
 // The schedule side of the main window, with a fake clock. On every alarm it re-arms, as the
 // sequencer's alarm handler does.
-struct TRig
+struct TRig : TScheduleRig
 {
-    TFakeTime Time;
-    TAlarmClock Clock{Time};
-    TFileListTable Files;
-    TScheduleTable Schedule;
-    TScheduler Scheduler{Files, Schedule, Clock};
     std::vector<std::pair<int, int>> Fired; // (time of day, ScheduleID)
 
     explicit TRig(const std::vector<TFileSpec> &files)
+        : TScheduleRig(files)
     {
-        FillFiles(Files, files);
-        Schedule.Open();
-        Scheduler.RebuildSchedule();
         QObject::connect(&Clock, &TAlarmClock::Alarm, [this] {
             Fired.emplace_back(Time.TimeOfDayMSecs(), Scheduler.AlarmScheduleID());
             Scheduler.ArmNextAlarm();

@@ -1,5 +1,4 @@
-#include "FakeTime.h"
-#include "ScheduleFixtures.h"
+#include "ScheduleRig.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/Sequencer.h"
 
@@ -40,23 +39,15 @@ public:
     }
 };
 
-struct TRig
+struct TRig : TScheduleRig
 {
-    TFakeTime Time;
-    TAlarmClock Clock{Time};
-    TFileListTable Files;
-    TScheduleTable Schedule;
-    TScheduler Scheduler{Files, Schedule, Clock};
     TFakeGraph Graph;
     TSequencer Sequencer{Scheduler, Graph};
     QStringList Failures;
 
     explicit TRig(const std::vector<TFileSpec> &files, int now = Hms(9, 0, 0, 123))
+        : TScheduleRig(files, now)
     {
-        Time.Set(now);
-        FillFiles(Files, files);
-        Schedule.Open();
-        Scheduler.RebuildSchedule();
         QObject::connect(&Clock, &TAlarmClock::Alarm, &Sequencer, &TSequencer::ClockAlarm);
         QObject::connect(&Sequencer, &TSequencer::PlaybackFailed, [this](const QString &m) {
             Failures << m;
