@@ -1,6 +1,5 @@
 #include "MpvGraph.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -79,6 +78,8 @@ TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
         return;
     }
     mpv_set_wakeup_callback(h, &TMpvGraph::Wakeup, this);
+    FStartTimer.setSingleShot(true);
+    connect(&FStartTimer, &QTimer::timeout, this, &TMpvGraph::StartTimedOut);
 }
 
 TMpvGraph::~TMpvGraph()
@@ -116,76 +117,44 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     // Whatever played before is cut off: from here on its events are dropped.
     ForgetEntry();
     if (!FHandle)
-        return TStatus::Fail(tr("The video engine could not be started."));
+        return TStatus::Fail(tr("Видеосистема не запустилась: не могу воспроизвести %1")
+                                     .arg(QDir::toNativeSeparators(fileName)));
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+        return TStatus::Fail(FailureText(fileName, tr("файл не найден")));
 
+    // Nothing here waits for mpv's player thread: its video output may be waiting for a
+    // picture to be drawn on this very thread, and a wait would stall both. The entry's id
+    // comes back with the command's reply; opening the file and its first frame are answered
+    // by PlaybackFailed or PlaybackRestart.
     mpv_handle *h = FHandle.get();
-    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
+    const QByteArray path = info.absoluteFilePath().toUtf8();
     Unpause();
+    FLoadReply = ObservationID(++FGeneration, std::uint64_t(TProperty::LoadReply));
     const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
-    mpv_node result{};
-    const int error = mpv_command_ret(h, command, &result);
-    if (error < 0)
-        return TStatus::Fail(FailureText(fileName, error));
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        const mpv_node_list *map = result.u.list;
-        for (int i = 0; i < map->num; ++i) {
-            if (qstrcmp(map->keys[i], "playlist_entry_id") == 0
-                && map->values[i].format == MPV_FORMAT_INT64)
-                FEntryID = map->values[i].u.int64;
-        }
+    const int error = mpv_command_async(h, FLoadReply, command);
+    if (error < 0) {
+        FLoadReply = 0;
+        return TStatus::Fail(FailureText(fileName, ErrorText(error)));
     }
-    mpv_free_node_contents(&result);
-    if (FEntryID < 0)
-        return TStatus::Fail(FailureText(fileName, MPV_ERROR_GENERIC));
     FEntryFile = fileName;
     FEntryState = TEntryState::Queued;
-
-    // The caller learns at once whether the file plays, so wait here for the first frame or
-    // the failure; other events are handled meanwhile exactly as in Drain.
-    FWaiting = true;
-    const QDeadlineTimer deadline(FStartTimeoutMSecs);
-    while (FEntryState != TEntryState::Playing && FEntryState != TEntryState::Done
-           && FEntryState != TEntryState::Failed && !deadline.hasExpired()) {
-        const qint64 slice
-                = FWaitHook ? qMin<qint64>(deadline.remainingTime(), 5) : deadline.remainingTime();
-        const mpv_event *event = mpv_wait_event(h, slice / 1000.0);
-        if (event->event_id != MPV_EVENT_NONE)
-            HandleEvent(*event);
-        else if (FWaitHook)
-            FWaitHook();
-    }
-    FWaiting = false;
-
-    switch (FEntryState) {
-    case TEntryState::Failed: {
-        const QString text = FStartError;
-        ForgetEntry();
-        return TStatus::Fail(text);
-    }
-    case TEntryState::Playing:
-        emit PlaybackRestart();
-        break;
-    case TEntryState::Done: {
-        // Ended before its first frame. The caller has not yet taken this file as the current
-        // one, so the completion is delivered after PlayFile has returned.
-        const std::int64_t entry = FEntryID;
-        QMetaObject::invokeMethod(
-                this,
-                [this, entry] {
-                    if (FEntryID == entry)
-                        emit GraphComplete();
-                },
-                Qt::QueuedConnection);
-        break;
-    }
-    case TEntryState::None:
-    case TEntryState::Queued:
-    case TEntryState::Started:
-    case TEntryState::Loaded:
-        // Still starting after the wait: the answer comes later as a signal.
-        break;
-    }
+    if (FStartTimeoutMSecs > 0)
+        FStartTimer.start(FStartTimeoutMSecs);
     return OkStatus();
+}
+
+void TMpvGraph::StartTimedOut()
+{
+    if (FEntryState == TEntryState::Queued || FEntryState == TEntryState::Started
+        || FEntryState == TEntryState::Loaded) {
+        const QString file = FEntryFile;
+        // mpv may still be stuck opening it; stopping lets the next file replace it at once.
+        Stop();
+        emit PlaybackFailed(FailureText(file,
+                                        tr("файл не начал воспроизводиться за %1 с")
+                                                .arg(FStartTimeoutMSecs / 1000.0)));
+    }
 }
 
 void TMpvGraph::Stop()
@@ -194,13 +163,13 @@ void TMpvGraph::Stop()
     if (!FHandle)
         return;
     const char *command[] = {"stop", nullptr};
-    mpv_command(FHandle.get(), command);
+    mpv_command_async(FHandle.get(), 0, command);
 }
 
 void TMpvGraph::Unpause()
 {
     int pause = 0;
-    mpv_set_property(FHandle.get(), "pause", MPV_FORMAT_FLAG, &pause);
+    mpv_set_property_async(FHandle.get(), 0, "pause", MPV_FORMAT_FLAG, &pause);
 }
 
 void TMpvGraph::ForgetEntry()
@@ -208,10 +177,11 @@ void TMpvGraph::ForgetEntry()
     if (FHandle && FObservation != 0)
         mpv_unobserve_property(FHandle.get(), FObservation);
     FObservation = 0;
+    FLoadReply = 0;
     FEntryID = -1;
     FEntryState = TEntryState::None;
     FEntryFile.clear();
-    FStartError.clear();
+    FStartTimer.stop();
 }
 
 void TMpvGraph::ObserveEntry()
@@ -229,9 +199,32 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
     // here may call PlayFile, which waits for events, so nothing of the event is read after
     // an emit.
     switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY: {
+        if (FLoadReply == 0 || event.reply_userdata != FLoadReply)
+            break;
+        FLoadReply = 0;
+        if (event.error < 0) {
+            FailStart(FailureText(FEntryFile, ErrorText(event.error)));
+            break;
+        }
+        const auto *reply = static_cast<const mpv_event_command *>(event.data);
+        if (reply->result.format == MPV_FORMAT_NODE_MAP) {
+            const mpv_node_list *map = reply->result.u.list;
+            for (int i = 0; i < map->num; ++i) {
+                if (qstrcmp(map->keys[i], "playlist_entry_id") == 0
+                    && map->values[i].format == MPV_FORMAT_INT64)
+                    FEntryID = map->values[i].u.int64;
+            }
+        }
+        if (FEntryID < 0)
+            FailStart(FailureText(FEntryFile, ErrorText(MPV_ERROR_GENERIC)));
+        break;
+    }
     case MPV_EVENT_START_FILE: {
+        // The reply to loadfile comes before the file starts.
         const auto *start = static_cast<const mpv_event_start_file *>(event.data);
-        if (start->playlist_entry_id == FEntryID && FEntryState == TEntryState::Queued)
+        if (FEntryID >= 0 && start->playlist_entry_id == FEntryID
+            && FEntryState == TEntryState::Queued)
             FEntryState = TEntryState::Started;
         break;
     }
@@ -249,19 +242,20 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
     case MPV_EVENT_PLAYBACK_RESTART:
         if (FEntryState == TEntryState::Loaded) {
             FEntryState = TEntryState::Playing;
-            if (!FWaiting)
-                emit PlaybackRestart();
+            FStartTimer.stop();
+            emit PlaybackRestart();
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->playlist_entry_id != FEntryID || FEntryState == TEntryState::Done)
+        if (FEntryID < 0 || end->playlist_entry_id != FEntryID
+            || FEntryState == TEntryState::Done)
             break;
         if (FEntryState == TEntryState::Playing) {
             // An error in the middle of a clip ends it like its end would: the show goes on.
             Complete();
         } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            FailStart(FailureText(FEntryFile, end->error));
+            FailStart(FailureText(FEntryFile, ErrorText(end->error)));
         } else {
             Complete();
         }
@@ -277,6 +271,8 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
                 && (FEntryState == TEntryState::Loaded || FEntryState == TEntryState::Playing))
                 Complete();
             break;
+        case TProperty::LoadReply:
+            break;
         }
         break;
     }
@@ -288,23 +284,35 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
 void TMpvGraph::Complete()
 {
     FEntryState = TEntryState::Done;
-    if (!FWaiting)
-        emit GraphComplete();
+    FStartTimer.stop();
+    emit GraphComplete();
 }
 
 void TMpvGraph::FailStart(const QString &text)
 {
-    if (FWaiting) {
-        FEntryState = TEntryState::Failed;
-        FStartError = text;
-        return;
-    }
     ForgetEntry();
     emit PlaybackFailed(text);
 }
 
-QString TMpvGraph::FailureText(const QString &fileName, int error)
+QString TMpvGraph::FailureText(const QString &fileName, const QString &reason)
 {
-    return tr("Cannot play %1: %2")
-            .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(mpv_error_string(error)));
+    return tr("Не могу воспроизвести %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+QString TMpvGraph::ErrorText(int error)
+{
+    switch (error) {
+    case MPV_ERROR_LOADING_FAILED:
+        return tr("файл не открывается");
+    case MPV_ERROR_UNKNOWN_FORMAT:
+        return tr("неизвестный формат");
+    case MPV_ERROR_NOTHING_TO_PLAY:
+        return tr("нет ни изображения, ни звука, которые можно воспроизвести");
+    case MPV_ERROR_VO_INIT_FAILED:
+        return tr("не удалось вывести изображение");
+    case MPV_ERROR_AO_INIT_FAILED:
+        return tr("не удалось вывести звук");
+    default:
+        return QString::fromUtf8(mpv_error_string(error));
+    }
 }

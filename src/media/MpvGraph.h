@@ -4,10 +4,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -19,7 +19,7 @@ struct mpv_event;
 // next file replaces it, so a cut from clip to clip shows no black.
 //
 // Lives on the GUI thread: mpv's wakeup callback queues a Drain there, and every signal is
-// emitted from it (or from within PlayFile, which waits for its file to start).
+// emitted from it. Nothing here waits for mpv's player thread.
 class TMpvGraph final : public QObject, public IPlaybackGraph
 {
     Q_OBJECT
@@ -29,9 +29,9 @@ public:
     {
         // No picture and no sound: for tests and runs without a display.
         bool Headless = false;
-        // How long PlayFile waits for the first frame before it leaves the answer to
-        // PlaybackFailed or GraphComplete.
-        int StartTimeoutMSecs = 5000;
+        // A file that shows nothing this long after PlayFile has failed (a dead network
+        // share, say); 0 waits for ever.
+        int StartTimeoutMSecs = 15000;
     };
 
     explicit TMpvGraph(const TOptions &options, QObject *parent = nullptr);
@@ -42,13 +42,10 @@ public:
     // For the video widget's render context, the only other code that talks to mpv.
     mpv_handle *Handle() const { return FHandle.get(); }
 
-    // Blocks until the file shows its first frame or fails to start.
+    // Starts a file and returns at once. A missing file fails here; a file that cannot be
+    // opened or decoded fails a moment later through PlaybackFailed, and its first frame on
+    // screen is PlaybackRestart.
     TStatus PlayFile(const QString &fileName) override;
-
-    // Called over and over while PlayFile waits for a clip's first frame. The picture is
-    // drawn on this same thread, and mpv's video output waits for frames to be drawn: the
-    // video widget hangs its drawing here so that the wait does not stall itself.
-    void SetWaitHook(std::function<void()> hook) { FWaitHook = std::move(hook); }
     void Stop() override;
 
 signals:
@@ -56,16 +53,16 @@ signals:
     void GraphComplete();
     // The current clip showed its first frame.
     void PlaybackRestart();
-    // The current file failed after PlayFile had stopped waiting for it.
+    // The current file could not be started: it never completes.
     void PlaybackFailed(const QString &message);
 
 private:
-    std::function<void()> FWaitHook;
     struct TMpvDeleter
     {
         void operator()(mpv_handle *handle) const;
     };
-    enum class TProperty : std::uint64_t { EofReached = 1 };
+    // Kinds of reply_userdata.
+    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2 };
     // The way of the entry loaded last, from loadfile to its end.
     enum class TEntryState { None, Queued, Started, Loaded, Playing, Done, Failed };
 
@@ -77,7 +74,9 @@ private:
     void Unpause();
     void Complete();
     void FailStart(const QString &text);
-    static QString FailureText(const QString &fileName, int error);
+    void StartTimedOut();
+    static QString FailureText(const QString &fileName, const QString &reason);
+    static QString ErrorText(int error);
 
     const int FStartTimeoutMSecs;
     std::unique_ptr<mpv_handle, TMpvDeleter> FHandle;
@@ -88,8 +87,8 @@ private:
     QString FEntryFile;
     // reply_userdata of the current entry's eof-reached observation, 0 for none.
     std::uint64_t FObservation = 0;
+    // reply_userdata of the last loadfile while its reply is awaited, 0 otherwise.
+    std::uint64_t FLoadReply = 0;
     std::uint64_t FGeneration = 0;
-    // PlayFile is waiting for its file to start: it answers itself instead of the signals.
-    bool FWaiting = false;
-    QString FStartError;
+    QTimer FStartTimer;
 };

@@ -54,8 +54,10 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
     files.SetRecNo(row + 1);
     FScheduler.SetPlaying(true);
     FCurFileID = FListFileID = TMemTable::ToInteger(files.ValueAt(row, F::FileID));
+    FStart = TStart::Operator;
     const TStatus started = PlayRow(row);
     if (!started) {
+        FStart = TStart::None;
         // The operator pressed Play and is told; the alarm is not armed until Play succeeds.
         emit StateChanged();
         return {TPlayOutcome::Failed, started.Error()};
@@ -67,6 +69,7 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
 
 void TSequencer::acStopExecute()
 {
+    FStart = TStart::None;
     FGraph.Stop();
     FScheduler.SetPlaying(false);
     emit StateChanged();
@@ -84,6 +87,7 @@ void TSequencer::ClockAlarm()
         if (TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)) != alarmID)
             continue;
         FCurFileID = TMemTable::ToInteger(schedule.ValueAt(row, S::FileID));
+        FStart = TStart::Scheduled;
         const TStatus started
                 = FGraph.PlayFile(TMemTable::ToString(schedule.ValueAt(row, S::FileName)));
         if (!started) {
@@ -129,22 +133,26 @@ void TSequencer::StepSchedule()
 
 // Starts the first constant-list row that plays, trying every row of the table once from
 // `row` on, wrapping at the end. Each failure is reported; when none plays, playback stops.
-void TSequencer::PlayConstantFrom(int row)
+void TSequencer::PlayConstantFrom(int row, int tried, bool anyFailed)
 {
     const TFileListTable &files = FScheduler.FileList();
     const int count = files.RecordCount();
-    bool anyFailed = false;
-    for (int tried = 0; tried < count; ++tried, ++row) {
+    for (; tried < count; ++tried, ++row) {
         row %= count;
         if (!IsConstantRow(row))
             continue;
         FCurFileID = FListFileID = TMemTable::ToInteger(files.ValueAt(row, F::FileID));
+        FStart = TStart::Constant;
+        FStartRow = row;
+        FPassTried = tried;
+        FPassFailed = anyFailed;
         const TStatus started = PlayRow(row);
         if (started)
             return;
         anyFailed = true;
         emit PlaybackFailed(started.Error());
     }
+    FStart = TStart::None;
     FScheduler.SetPlaying(false);
     if (anyFailed)
         emit PlaybackFailed(QStringLiteral("Показ остановлен: не удалось воспроизвести ни одного "
@@ -153,6 +161,7 @@ void TSequencer::PlayConstantFrom(int row)
 
 void TSequencer::FilterGraphGraphComplete()
 {
+    FStart = TStart::None;
     if (FScheduler.Playing()) {
         StepSchedule();
         const int count = FScheduler.FileList().RecordCount();
@@ -164,6 +173,8 @@ void TSequencer::FilterGraphGraphComplete()
                 PlayConstantFrom(0);
             } else {
                 FCurFileID = FListFileID;
+                FStart = TStart::Resumed;
+                FStartRow = row;
                 const TStatus started = PlayRow(row);
                 if (!started) {
                     emit PlaybackFailed(started.Error());
@@ -178,6 +189,35 @@ void TSequencer::FilterGraphGraphComplete()
             const int row = FileRow(FCurFileID);
             PlayConstantFrom(row < 0 ? 0 : row + 1);
         }
+    }
+    emit StateChanged();
+}
+
+void TSequencer::FilterGraphPlayFailed(const QString &message)
+{
+    const TStart start = FStart;
+    FStart = TStart::None;
+    if (!FScheduler.Playing() || start == TStart::None)
+        return;
+    switch (start) {
+    case TStart::None:
+        return;
+    case TStart::Operator:
+        // Play was accepted and the alarm armed; the operator learns that nothing shows.
+        emit PlayRefused(message);
+        break;
+    case TStart::Scheduled:
+        emit PlaybackFailed(message);
+        FilterGraphGraphComplete();
+        return;
+    case TStart::Resumed:
+        emit PlaybackFailed(message);
+        PlayConstantFrom(FStartRow + 1);
+        break;
+    case TStart::Constant:
+        emit PlaybackFailed(message);
+        PlayConstantFrom(FStartRow + 1, FPassTried + 1, true);
+        break;
     }
     emit StateChanged();
 }

@@ -11,7 +11,9 @@ class IPlaybackGraph
 public:
     virtual ~IPlaybackGraph() = default;
     // Plays a file from its beginning, cutting off whatever played before; the completion of
-    // a clip that was cut off never arrives. Fails with the engine's text.
+    // a clip that was cut off never arrives. Fails with the engine's text when it can tell at
+    // once; a file that fails while it opens is reported by the engine later instead, and the
+    // window layer hands that to TSequencer::FilterGraphPlayFailed.
     virtual TStatus PlayFile(const QString &fileName) = 0;
     virtual void Stop() = 0;
 };
@@ -41,6 +43,8 @@ public:
     void acStopExecute();
     void ClockAlarm();
     void FilterGraphGraphComplete();
+    // The file of the last PlayFile could not be started after all; it will never complete.
+    void FilterGraphPlayFailed(const QString &message);
 
     bool Playing() const { return FScheduler.Playing(); }
     int CurFileID() const { return FCurFileID; }
@@ -50,6 +54,9 @@ public:
     static QString NoConstantListText();
 
 signals:
+    // The file Play started could not be opened after Play had returned: for the operator,
+    // like the failure acPlayExecute returns.
+    void PlayRefused(const QString &message);
     // A file failed to start while nobody was asked: for the status bar.
     void PlaybackFailed(const QString &message);
     // What plays, or whether anything plays, changed: commands, status bar and grids follow.
@@ -60,7 +67,18 @@ private:
     int FileRow(int fileID) const;
     TStatus PlayRow(int row);
     void StepSchedule();
-    void PlayConstantFrom(int row);
+    // `tried` rows of the table have been tried already in this pass, and `anyFailed` tells
+    // whether one of them failed.
+    void PlayConstantFrom(int row, int tried = 0, bool anyFailed = false);
+
+    // Who started the file that plays: a late failure of it is handled as a failure of
+    // PlayFile would have been there.
+    enum class TStart { None, Operator, Scheduled, Resumed, Constant };
+    TStart FStart = TStart::None;
+    // The file row of a resumed or constant-list start, and how far its pass had come.
+    int FStartRow = 0;
+    int FPassTried = 0;
+    bool FPassFailed = false;
 
     TScheduler &FScheduler;
     IPlaybackGraph &FGraph;

@@ -115,6 +115,10 @@ void TMpvVideoWidget::RenderRequested()
     FUpdateQueued = false;
     if (!FRender)
         return;
+    // mpv wants to hear after each of its calls what there is to do; work it queued for this
+    // thread is done in here too.
+    if (!(mpv_render_context_update(FRender) & MPV_RENDER_UPDATE_FRAME))
+        return;
     if (isVisible() && !window()->isMinimized()) {
         update();
         return;
@@ -122,12 +126,6 @@ void TMpvVideoWidget::RenderRequested()
     // Nothing paints a hidden widget, and mpv holds back the next frame (and the next clip)
     // until the last one was rendered: render it here, where nobody sees it.
     RenderNow();
-}
-
-void TMpvVideoWidget::RenderIfDue()
-{
-    if (FUpdateQueued.exchange(false))
-        RenderNow();
 }
 
 void TMpvVideoWidget::RenderNow()

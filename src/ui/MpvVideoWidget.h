@@ -31,9 +31,6 @@ public:
     // Renders the frame mpv holds right away, shown or not. For code that keeps the GUI thread
     // busy while mpv waits for its frames to be taken.
     void RenderNow();
-    // Renders the frame mpv has asked for, if any. For the engine's wait for a clip's first
-    // frame, during which the event loop, and so the queued request, does not run.
-    void RenderIfDue();
 
 protected:
     void initializeGL() override;

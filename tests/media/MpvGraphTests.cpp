@@ -3,12 +3,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -95,7 +102,7 @@ TEST_F(MpvGraphTest, PlaysClipsInOrderAroundTheLoopWithOneCompletionEach)
     std::vector<int> completed;
     int current = 0;
     QElapsedTimer sinceEnd;
-    std::vector<qint64> startMSecs; // PlayFile's own blocking time
+    std::vector<qint64> startMSecs; // PlayFile's own time
     std::vector<qint64> cutMSecs;   // end of one clip to the first frame of the next
     QObject::connect(&Graph, &TMpvGraph::PlaybackRestart, [&] {
         if (sinceEnd.isValid())
@@ -129,26 +136,71 @@ TEST_F(MpvGraphTest, PlaysClipsInOrderAroundTheLoopWithOneCompletionEach)
         RecordProperty("EndToNextStartMedianMSecs", int(cutMSecs[cutMSecs.size() / 2]));
 }
 
-TEST_F(MpvGraphTest, UnplayableFilesFailAtOnceAndNeverComplete)
+TEST_F(MpvGraphTest, AMissingFileFailsAtOnce)
 {
     const QString missing = TestClips::Folder().filePath("no such file.avi");
-    for (const QString &file : {TestClips::Path(TClip::TextAvi),
-                                TestClips::Path(TClip::Empty),
-                                TestClips::Path(TClip::AviNothingDecodable),
-                                missing}) {
-        SCOPED_TRACE(file.toStdString());
-        const TStatus started = Graph.PlayFile(file);
-        ASSERT_FALSE(started);
-        EXPECT_TRUE(started.Error().contains(QFileInfo(file).fileName()))
-                << started.Error().toStdString();
-    }
-    Settle(1000);
+    const TStatus started = Graph.PlayFile(missing);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.Error(),
+              "Не могу воспроизвести " + QDir::toNativeSeparators(missing) + ": файл не найден");
+    Settle(300);
     EXPECT_EQ(Completions, 0);
     EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
+TEST_F(MpvGraphTest, UnplayableFilesFailSoonAfterAndNeverComplete)
+{
+    int restarts = 0;
+    QObject::connect(&Graph, &TMpvGraph::PlaybackRestart, [&] { ++restarts; });
+    for (const QString &file : {TestClips::Path(TClip::TextAvi),
+                                TestClips::Path(TClip::Empty),
+                                TestClips::Path(TClip::AviNothingDecodable)}) {
+        SCOPED_TRACE(file.toStdString());
+        Failures.clear();
+        ASSERT_TRUE(Graph.PlayFile(file));
+        ASSERT_TRUE(WaitUntil([&] { return !Failures.isEmpty(); }));
+        Settle(300);
+        ASSERT_EQ(Failures.size(), 1);
+        EXPECT_TRUE(Failures[0].startsWith("Не могу воспроизвести "));
+        EXPECT_TRUE(Failures[0].contains(QFileInfo(file).fileName())) << Failures[0].toStdString();
+    }
+    EXPECT_EQ(Completions, 0);
+    EXPECT_EQ(restarts, 0);
 
     // A failure leaves the graph usable.
     ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
     EXPECT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(MpvGraphTest, AFailureNotYetDeliveredIsDroppedByTheNextPlayFile)
+{
+    ASSERT_TRUE(Graph.PlayFile(TestClips::Path(TClip::TextAvi)));
+    QThread::msleep(500); // it fails while its events wait undelivered
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
+TEST(MpvGraphStart, AFileThatShowsNothingInTimeHasFailed)
+{
+    // A pipe that nobody writes to stands in for a file on a dead network share.
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath("stuck.avi"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    TMpvGraph graph(TMpvGraph::TOptions{.Headless = true, .StartTimeoutMSecs = 700});
+    QStringList failures;
+    QObject::connect(&graph, &TMpvGraph::PlaybackFailed, [&](const QString &m) { failures << m; });
+    ASSERT_TRUE(graph.PlayFile(QFile::decodeName(fifo)));
+    ASSERT_TRUE(WaitUntil([&] { return !failures.isEmpty(); }, 5000));
+    EXPECT_TRUE(failures[0].contains("не начал воспроизводиться за 0,7 с")
+                || failures[0].contains("не начал воспроизводиться за 0.7 с"))
+            << failures[0].toStdString();
+    // Should mpv's reader still wait on the pipe, opening and closing its other end frees it
+    // (without a reader, the open fails at once instead of waiting).
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
 }
 
 TEST_F(MpvGraphTest, FileWithOnlyItsAudioUndecodablePlaysItsVideo)

@@ -12,12 +12,15 @@ using S = TScheduleTable;
 
 namespace {
 
-// An engine that plays instantly and ends a clip only when told; files in Broken fail.
+// An engine that plays instantly and ends a clip only when told; files in Broken fail, at
+// once or, with FailLate, after PlayFile has returned, as a real engine's do when they open.
 class TFakeGraph final : public IPlaybackGraph
 {
 public:
     QStringList Played; // captions, in order
     QSet<QString> Broken;
+    bool FailLate = false;
+    QStringList LateFailures; // not yet delivered
     QString Current;
     int Stops = 0;
 
@@ -25,9 +28,16 @@ public:
     {
         const QString caption = fileName.mid(5).chopped(4); // "/srv/<caption>.mp4"
         Played << caption;
+        // A new file cuts off the last one, and with it a failure not yet delivered.
+        LateFailures.clear();
         if (Broken.contains(caption)) {
             Current.clear();
-            return TStatus::Fail(QStringLiteral("cannot play ") + caption);
+            const QString message = QStringLiteral("cannot play ") + caption;
+            if (FailLate) {
+                LateFailures << message;
+                return OkStatus();
+            }
+            return TStatus::Fail(message);
         }
         Current = caption;
         return OkStatus();
@@ -36,6 +46,7 @@ public:
     {
         ++Stops;
         Current.clear();
+        LateFailures.clear();
     }
 };
 
@@ -54,13 +65,30 @@ struct TRig : TScheduleRig
         });
     }
 
-    void End() { Sequencer.FilterGraphGraphComplete(); }
+    // The engine's events, as the event loop would bring them after the call at hand.
+    void Deliver()
+    {
+        while (!Graph.LateFailures.isEmpty())
+            Sequencer.FilterGraphPlayFailed(Graph.LateFailures.takeFirst());
+    }
+    TSequencer::TPlayResult Play()
+    {
+        const TSequencer::TPlayResult result = Sequencer.acPlayExecute();
+        Deliver();
+        return result;
+    }
+    void End()
+    {
+        Sequencer.FilterGraphGraphComplete();
+        Deliver();
+    }
     // Walks the clock to `at` (today or, when earlier, tomorrow) in 250 ms checks.
     void WalkTo(int at)
     {
         while (Time.TimeOfDayMSecs() / 250 != at / 250) {
             Time.Advance(250);
             Clock.CheckAlarm();
+            Deliver();
         }
     }
     int RowOf(const char *caption) const
@@ -261,15 +289,23 @@ TEST(Sequencer, StopDuringAScheduledClipThenPlay)
     EXPECT_EQ(r.Graph.Current, "b");
 }
 
-TEST(Sequencer, FilesThatFailAreSkippedAndReported)
+// Failures are handled alike whether the engine tells at once or a moment later.
+class SequencerFailure : public ::testing::TestWithParam<bool>
+{};
+
+INSTANTIATE_TEST_SUITE_P(AtOnceAndLate, SequencerFailure, ::testing::Bool());
+
+TEST_P(SequencerFailure, FilesThatFailAreSkippedAndReported)
 {
     TRig r({Loop("a"), Loop("b"), Loop("c")});
-    r.Sequencer.acPlayExecute();
+    r.Graph.FailLate = GetParam();
+    r.Play();
     r.Graph.Broken << "b";
     r.End();
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "c"}));
     EXPECT_EQ(r.Failures, QStringList({"cannot play b"}));
     EXPECT_TRUE(r.Sequencer.Playing());
+    EXPECT_EQ(r.Graph.Current, "c");
 
     // Every row failing in one pass stops the show, with one closing report.
     r.Graph.Broken << "a"
@@ -282,17 +318,64 @@ TEST(Sequencer, FilesThatFailAreSkippedAndReported)
     EXPECT_TRUE(r.Failures.last().startsWith("Показ остановлен"));
 }
 
-TEST(Sequencer, AScheduledFileThatFailsHandsBackToTheLoop)
+TEST_P(SequencerFailure, AScheduledFileThatFailsHandsBackToTheLoop)
 {
     TRig r({Loop("a"), Loop("b"), At("10:00:00", "news")});
+    r.Graph.FailLate = GetParam();
     r.Graph.Broken << "news";
-    r.Sequencer.acPlayExecute();
+    r.Play();
     r.End(); // b
     r.WalkTo(Hms(10, 0, 0, 200));
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "news", "b"}));
     EXPECT_EQ(r.Failures, QStringList({"cannot play news"}));
     EXPECT_EQ(r.ScheduleRowAt(r.Sequencer.CurScheduleID()), Gap);
     EXPECT_TRUE(r.Sequencer.Playing());
+}
+
+TEST_P(SequencerFailure, AnInterruptedFileThatFailsToResumeGivesWayToTheNextRow)
+{
+    TRig r({Loop("a"), Loop("b"), Loop("c"), At("10:00:00", "news")});
+    r.Graph.FailLate = GetParam();
+    r.Play();
+    r.End(); // b
+    r.WalkTo(Hms(10, 0, 0, 200));
+    r.Graph.Broken << "b";
+    r.End(); // news ends, b fails to resume
+    EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "news", "b", "c"}));
+    EXPECT_EQ(r.Failures, QStringList({"cannot play b"}));
+    EXPECT_TRUE(r.Sequencer.Playing());
+}
+
+TEST(Sequencer, AFileThatFailsLateUnderPlayIsToldToTheOperator)
+{
+    TRig r({Loop("a"), Loop("b"), At("10:00:00", "news")});
+    QStringList refused;
+    QObject::connect(&r.Sequencer, &TSequencer::PlayRefused, [&](const QString &m) {
+        refused << m;
+    });
+    r.Graph.FailLate = true;
+    r.Graph.Broken << "a";
+    EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::Started);
+    EXPECT_EQ(refused, QStringList({"cannot play a"}));
+    EXPECT_TRUE(r.Failures.isEmpty()) << "shown to the operator, not in the status bar";
+    EXPECT_EQ(r.Graph.Played, QStringList({"a"}));
+
+    // Play was accepted: the scheduled clip still comes, and the loop goes on after it.
+    r.Graph.Broken.clear();
+    r.WalkTo(Hms(10, 0, 0, 200));
+    r.End();
+    EXPECT_EQ(r.Graph.Played, QStringList({"a", "news", "a"}));
+}
+
+TEST(Sequencer, ALateFailureAfterStopIsIgnored)
+{
+    TRig r({Loop("a"), Loop("b")});
+    r.Play();
+    r.Sequencer.acStopExecute();
+    r.Sequencer.FilterGraphPlayFailed("cannot play a");
+    EXPECT_FALSE(r.Sequencer.Playing());
+    EXPECT_EQ(r.Graph.Played, QStringList({"a"}));
+    EXPECT_TRUE(r.Failures.isEmpty());
 }
 
 TEST(Sequencer, RunsTwoDaysWithEveryScheduledClipOnTime)

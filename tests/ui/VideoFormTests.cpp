@@ -198,12 +198,16 @@ void PlayThreeClips(TMpvGraph &graph, const char *what = "")
             "short.avi",
             {"-f", "lavfi", "-i", "color=blue:size=64x48:rate=25", "-t", "0.6", "-c:v", "mpeg4"});
     QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
+    QSignalSpy restart(&graph, &TMpvGraph::PlaybackRestart);
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer started;
         started.start();
         ASSERT_TRUE(graph.PlayFile(clip)) << "clip " << i;
+        ASSERT_TRUE(restart.wait(10000)) << "clip " << i;
         // A figure for the log, not a check: timing asserts fail on a busy machine.
-        std::printf("PlayFile %s: %lld ms\n", what, static_cast<long long>(started.elapsed()));
+        std::printf("PlayFile to first frame %s: %lld ms\n",
+                    what,
+                    static_cast<long long>(started.elapsed()));
         ASSERT_TRUE(complete.wait(10000)) << "clip " << i;
         EXPECT_EQ(complete.count(), i + 1);
     }
@@ -225,7 +229,6 @@ TEST_F(VideoFormTest, PlaybackRunsWithThePictureShown)
     TMpvGraph graph(TMpvGraph::TOptions{});
     ASSERT_TRUE(graph.IsValid());
     TVideoForm form(graph.Handle(), IniFileName());
-    graph.SetWaitHook([&form] { form.Video().RenderIfDue(); });
     ShowAndWait(form);
     PlayThreeClips(graph, "shown");
     form.Video().ReleaseRenderContext();
