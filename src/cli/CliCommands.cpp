@@ -4,6 +4,7 @@
 #include "media/FfmpegProbe.h"
 #include "playlist/DayTime.h"
 #include "playlist/PlayListFormat.h"
+#include "playlist/PlayListLoad.h"
 #include "playlist/PlayListTables.h"
 #include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
@@ -44,10 +45,10 @@ std::unique_ptr<TPlayList> Load(const QString &fileName, QIODevice &err)
     case TPlayListLoadError::None:
         return std::move(loaded.PlayList);
     case TPlayListLoadError::NotFound:
-        Write(err, QStringLiteral("Не найден файл списка \"%1\"!\n").arg(fileName));
+        Write(err, PlayListLoadText::NotFound(fileName) + QLatin1Char('\n'));
         break;
     case TPlayListLoadError::CannotOpen:
-        Write(err, QStringLiteral("Не могу открыть файл списка !\n"));
+        Write(err, PlayListLoadText::CannotOpen() + QLatin1Char('\n'));
         break;
     case TPlayListLoadError::Format:
         Write(err, loaded.Message + QLatin1Char('\n'));

@@ -1,0 +1,76 @@
+#include "PlayListLoad.h"
+
+#include "PlayList.h"
+#include "PlayListFormat.h"
+
+#include <QFileInfo>
+
+namespace PlayListLoadText {
+
+QString NotFound(const QString &fileName)
+{
+    return QStringLiteral("Не найден файл списка \"%1\"!").arg(fileName);
+}
+
+QString CannotOpen()
+{
+    return QStringLiteral("Не могу открыть файл списка !");
+}
+
+QString CannotRead()
+{
+    return QStringLiteral("Не удается прочитать список !");
+}
+
+QString FileMissing(const QString &fileName)
+{
+    return QStringLiteral("Файл \"%1\" не существует!").arg(fileName);
+}
+
+QString UnknownFormat(const QString &fileName)
+{
+    return QStringLiteral("Файл \"%1\" неизвестного формата!").arg(fileName);
+}
+
+} // namespace PlayListLoadText
+
+bool LoadPlayListRows(const QString &fileName,
+                      TFileListTable &fileList,
+                      const TPlayListLoadChecks &checks)
+{
+    const auto report = [&checks](const QString &message) {
+        if (checks.Report)
+            checks.Report(message);
+    };
+    TPlayListLoadResult loaded = LoadPlayListFile(fileName);
+    switch (loaded.Error) {
+    case TPlayListLoadError::None:
+        break;
+    case TPlayListLoadError::NotFound:
+        report(PlayListLoadText::NotFound(fileName));
+        return false;
+    case TPlayListLoadError::CannotOpen:
+        report(PlayListLoadText::CannotOpen());
+        return false;
+    case TPlayListLoadError::Format:
+        report(loaded.Message);
+        report(PlayListLoadText::CannotRead());
+        return false;
+    }
+
+    FillFileList(*loaded.PlayList, fileList, [&](const TAVIItem &item) {
+        const QString &name = item.FileName();
+        // An empty name names no file; neither does a folder.
+        const QFileInfo info(name);
+        if (name.isEmpty() || !info.exists() || info.isDir()) {
+            report(PlayListLoadText::FileMissing(name));
+            return false;
+        }
+        if (checks.IsPlayable && !checks.IsPlayable(name)) {
+            report(PlayListLoadText::UnknownFormat(name));
+            return false;
+        }
+        return true;
+    });
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PlayListTables.h"
+
+#include <QString>
+
+#include <functional>
+
+// What loading a playlist file into the file rows asks of the world outside the core.
+struct TPlayListLoadChecks
+{
+    // Whether the media probe can play a file that exists.
+    std::function<bool(const QString &fileName)> IsPlayable;
+    // Each message for the operator, in the order they arise.
+    std::function<void(const QString &message)> Report;
+};
+
+// Reads a playlist file into the file rows: items whose file is missing or cannot be played are
+// left out, each with its message. On failure the rows are left as they were and the reasons
+// have been reported. The schedule is the caller's to rebuild.
+bool LoadPlayListRows(const QString &fileName,
+                      TFileListTable &fileList,
+                      const TPlayListLoadChecks &checks);
+
+// The messages, for callers that report them differently.
+namespace PlayListLoadText {
+QString NotFound(const QString &fileName);     // the playlist file
+QString CannotOpen();
+QString CannotRead();
+QString FileMissing(const QString &fileName);  // an item's file
+QString UnknownFormat(const QString &fileName); // an item's file
+} // namespace PlayListLoadText

@@ -1,0 +1,115 @@
+#include "QtPrinters.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
+#include "playlist/PlayListLoad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = TFileListTable;
+
+class PlayListLoad : public ::testing::Test
+{
+protected:
+    PlayListLoad()
+    {
+        Rows.Open();
+        Checks.IsPlayable = [this](const QString &name) {
+            Probed << QFileInfo(name).fileName();
+            return !name.endsWith(".txt");
+        };
+        Checks.Report = [this](const QString &message) { Reports << message; };
+    }
+
+    QString Touch(const QString &name) const
+    {
+        const QString path = Dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    QString Save(const QStringList &fileNames) const
+    {
+        TPlayList playList;
+        for (const QString &name : fileNames) {
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(QFileInfo(name).fileName());
+            item->SetFileName(name);
+        }
+        const QString path = Dir.filePath("list.apl");
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int row = 0; row < Rows.RecordCount(); ++row)
+            captions << TMemTable::ToString(Rows.ValueAt(row, F::Caption));
+        return captions;
+    }
+
+    QTemporaryDir Dir;
+    TFileListTable Rows;
+    TPlayListLoadChecks Checks;
+    QStringList Reports;
+    QStringList Probed;
+};
+
+TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
+{
+    const QString a = Touch("a.avi");
+    const QString missing = Dir.filePath("gone.avi");
+    const QString text = Touch("notes.txt");
+    const QString b = Touch("b.avi");
+    const QString list = Save({a, missing, text, "", Dir.path(), b});
+
+    ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
+    EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
+    EXPECT_EQ(TMemTable::ToInteger(Rows.ValueAt(1, F::FileID)), 2) << "numbered afresh";
+    EXPECT_EQ(Reports,
+              QStringList({"Файл \"" + missing + "\" не существует!",
+                           "Файл \"" + text + "\" неизвестного формата!",
+                           "Файл \"\" не существует!",
+                           "Файл \"" + Dir.path() + "\" не существует!"}));
+    EXPECT_EQ(Probed, QStringList({"a.avi", "notes.txt", "b.avi"})) << "only files that exist";
+}
+
+TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
+{
+    ASSERT_TRUE(LoadPlayListRows(Save({Touch("a.avi")}), Rows, Checks));
+    ASSERT_EQ(Captions(), QStringList({"a.avi"}));
+
+    const QString missing = Dir.filePath("none.apl");
+    const QString broken = Dir.filePath("broken.apl");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object TPlayList\n  AVIList = <\n");
+    }
+    struct TCase
+    {
+        QString FileName;
+        int Messages;
+        QString Last;
+    };
+    for (const TCase &c : {TCase{missing, 1, "Не найден файл списка \"" + missing + "\"!"},
+                           TCase{Dir.path(), 1, "Не найден файл списка \"" + Dir.path() + "\"!"},
+                           TCase{broken, 2, "Не удается прочитать список !"}}) {
+        SCOPED_TRACE(c.FileName.toStdString());
+        Reports.clear();
+        EXPECT_FALSE(LoadPlayListRows(c.FileName, Rows, Checks));
+        ASSERT_EQ(Reports.size(), c.Messages) << Reports.join('\n').toStdString();
+        EXPECT_EQ(Reports.last(), c.Last);
+        EXPECT_EQ(Captions(), QStringList({"a.avi"}));
+    }
+}
+
+} // namespace
