@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian 12 machine (as root), builds, and then:
-#   run    runs the main job: the day's schedule of the example playlist
+#   run    runs the main job: the player on the demo show the build makes (on a virtual
+#          display, with its trace, when there is no display)
 #   test   runs every test, then the core tests and the playlist reader's fuzzer under
 #          AddressSanitizer and UndefinedBehaviorSanitizer
 #   bench  runs the benchmarks and prints their figures
@@ -43,7 +44,13 @@ install_missing
 case "$mode" in
 run)
     build_main
-    ./build/bin/seansor-cli schedule examples/sample.apl --now "$(date +%H:%M:%S)"
+    if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+        exec ./build/bin/seansor --play build/demo/demo.apl
+    fi
+    runtime=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb
+    echo "No display: the show runs on a virtual one; Ctrl+C ends it."
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bin/seansor --play build/demo/demo.apl --trace
     ;;
 test)
     build_main

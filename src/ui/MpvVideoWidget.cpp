@@ -100,6 +100,12 @@ void TMpvVideoWidget::paintGL()
             {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(FRender, params);
+    if (FFrameProbe && fbo.w > 0 && fbo.h > 0) {
+        unsigned char pixel[4] = {};
+        context()->functions()->glReadPixels(
+                fbo.w / 2, fbo.h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        FFrameProbe(qRgb(pixel[0], pixel[1], pixel[2]));
+    }
 }
 
 void TMpvVideoWidget::RenderUpdate(void *self)

@@ -2,7 +2,10 @@
 
 #include <QOpenGLWidget>
 
+#include <QRgb>
+
 #include <atomic>
+#include <functional>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -31,6 +34,9 @@ public:
     // Renders the frame mpv holds right away, shown or not. For code that keeps the GUI thread
     // busy while mpv waits for its frames to be taken.
     void RenderNow();
+    // Called with the colour at the centre of every picture mpv draws here, for watching
+    // that no black frame ever shows. Costs one pixel read per frame; none when unset.
+    void SetFrameProbe(std::function<void(QRgb centre)> probe) { FFrameProbe = std::move(probe); }
 
 protected:
     void initializeGL() override;
@@ -40,6 +46,7 @@ private:
     static void RenderUpdate(void *self);
     void RenderRequested();
 
+    std::function<void(QRgb)> FFrameProbe;
     mpv_handle *FHandle;
     mpv_render_context *FRender = nullptr;
     // One queued RenderRequested at a time, however often mpv asks.

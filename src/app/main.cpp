@@ -1,0 +1,119 @@
+#include "Show.h"
+#include "Version.h"
+#include "settings/Settings.h"
+#include "ui/VideoForm.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char UsageText[] = "Использование: seansor --play ФАЙЛ.apl [--trace]\n"
+                         "  --play ФАЙЛ  загрузить список проигрывания и начать показ\n"
+                         "  --trace      печатать события показа со временем на stdout\n"
+                         "  --help       эта справка\n"
+                         "  --version    версия программы\n";
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    // Nothing else is safe in a signal handler; the event loop reads the byte.
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+}
+
+void PrintLine(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
+
+    QString playList;
+    bool trace = false;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--help")) {
+            std::fputs(UsageText, stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            std::printf("seansor %s\n", SEANSOR_VERSION);
+            return 0;
+        }
+        if (a == QLatin1String("--trace")) {
+            trace = true;
+        } else if (a == QLatin1String("--play") && i + 1 < arguments.size()) {
+            playList = arguments[++i];
+        } else {
+            PrintLine(stderr, QStringLiteral("seansor: непонятный аргумент «%1»").arg(a));
+            std::fputs(UsageText, stderr);
+            return 2;
+        }
+    }
+    if (playList.isEmpty()) {
+        std::fputs(UsageText, stderr);
+        return 2;
+    }
+
+    // SIGTERM and SIGINT end the show as closing the window does.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) {
+        std::perror("seansor: socketpair");
+        return 1;
+    }
+    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
+        QApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    TShow::TOptions options;
+    options.IniFileName = IniFileName(QApplication::applicationFilePath());
+    options.Report = [](const QString &message) { PrintLine(stderr, message); };
+    if (trace)
+        options.Trace = [](const QString &line) { PrintLine(stdout, line); };
+    int exitCode = 0;
+    {
+        TShow show(options);
+        if (!show.Load(playList))
+            return 1;
+        show.VideoForm()->show();
+        const TSequencer::TPlayResult played = show.Play();
+        if (played.Outcome != TSequencer::TPlayOutcome::Started) {
+            PrintLine(stderr, played.Message);
+            return 1;
+        }
+        // Closing the video window ends the show; so does a show that stopped by itself.
+        QObject::connect(show.VideoForm(), &TVideoForm::FormHidden, &app, &QApplication::quit);
+        QObject::connect(&show, &TShow::ShowStopped, &app, [&exitCode] {
+            exitCode = 1;
+            QApplication::quit();
+        });
+        const int loop = app.exec();
+        if (exitCode == 0)
+            exitCode = loop;
+    }
+    return exitCode;
+}
