@@ -102,7 +102,10 @@ void TMpvVideoWidget::paintGL()
     mpv_render_context_render(FRender, params);
     if (FFrameProbe && fbo.w > 0 && fbo.h > 0) {
         unsigned char pixel[4] = {};
-        context()->functions()->glReadPixels(
+        QOpenGLFunctions *gl = context()->functions();
+        // mpv may leave another framebuffer bound.
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        gl->glReadPixels(
                 fbo.w / 2, fbo.h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         FFrameProbe(qRgb(pixel[0], pixel[1], pixel[2]));
     }

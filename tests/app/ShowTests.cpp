@@ -1,0 +1,187 @@
+#include "QtPrinters.h"
+#include "app/Show.h"
+#include "media/TestClips.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
+#include "schedule/FakeTime.h"
+#include "ui/VideoForm.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Generous for a loaded CI machine; the clips themselves last a fraction of a second.
+constexpr int WaitMSecs = 20000;
+
+QString ShortClip(const QString &name, const QString &colour)
+{
+    return TestClips::RunFfmpeg(name,
+                                {"-f", "lavfi", "-i", "color=c=" + colour + ":size=160x120:rate=25",
+                                 "-f", "lavfi", "-i", "sine=frequency=440",
+                                 "-t", "0.3", "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+}
+
+struct TClipSpec
+{
+    QString Caption;
+    QString FileName;
+    const char *FirstRun = nullptr; // scheduled once a day at this time when set
+};
+
+class ShowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Red = ShortClip("red.avi", "red");
+        Green = ShortClip("green.avi", "green");
+        Blue = ShortClip("blue.avi", "blue");
+        Orange = ShortClip("orange.avi", "orange");
+    }
+
+    QString SavePlayList(const std::vector<TClipSpec> &clips)
+    {
+        TPlayList playList;
+        for (const TClipSpec &c : clips) {
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(c.Caption);
+            item->SetFileName(c.FileName);
+            item->SetDuration(0.3 / 86400);
+            if (c.FirstRun) {
+                item->SetSchedule(true);
+                item->SetFirstRun(DayTime::TimeOfDayMSecs(0) + 0); // replaced below
+                const QTime t = QTime::fromString(QLatin1String(c.FirstRun), "HH:mm:ss");
+                item->SetFirstRun(t.msecsSinceStartOfDay() / 86400000.0);
+                item->SetRepCount(1);
+            }
+        }
+        const QString path = TestClips::Folder().filePath("show.apl");
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    std::unique_ptr<TShow> MakeShow(bool headless)
+    {
+        TShow::TOptions options;
+        options.IniFileName = TestClips::Folder().filePath("seansor.ini");
+        options.Headless = headless;
+        options.Time = &Time;
+        options.Report = [this](const QString &m) { Reports << m; };
+        // The time of day is left off: the order of events is what the tests look at.
+        options.Trace = [this](const QString &line) { Events << line.mid(13); };
+        return std::make_unique<TShow>(options);
+    }
+
+    bool WaitFor(const std::function<bool()> &done, int msecs = WaitMSecs)
+    {
+        return QTest::qWaitFor(done, msecs);
+    }
+    QStringList Plays() const { return Events.filter(QRegularExpression("^play ")); }
+    int Count(const QString &event) const { return int(Events.count(event)); }
+
+    TFakeTime Time{Hms(9, 59, 50)};
+    QString Red, Green, Blue, Orange;
+    QStringList Events;
+    QStringList Reports;
+};
+
+TEST_F(ShowTest, TheLoopPlaysInOrderTwiceAndOn)
+{
+    auto show = MakeShow(true);
+    ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}, {"green", Green}, {"blue", Blue}})));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Plays().size() >= 7; })) << Events.join('\n').toStdString();
+    EXPECT_EQ(Plays().mid(0, 7),
+              QStringList({"play red", "play green", "play blue", "play red", "play green",
+                           "play blue", "play red"}));
+    EXPECT_GE(Count("end"), 6);
+    EXPECT_GE(Count("frame"), 6);
+    EXPECT_TRUE(Reports.isEmpty()) << Reports.join('\n').toStdString();
+}
+
+TEST_F(ShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
+{
+    auto show = MakeShow(true);
+    ASSERT_TRUE(show->Load(SavePlayList(
+            {{"red", Red}, {"green", Green}, {"blue", Blue}, {"news", Orange, "10:00:00"}})));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(show->Clock().AlarmEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Plays().size() == 2; })); // green has started
+    Time.Set(Hms(10, 0, 0, 1));
+    show->Clock().CheckAlarm();
+    ASSERT_TRUE(WaitFor([&] { return Plays().size() >= 5; })) << Events.join('\n').toStdString();
+    EXPECT_EQ(Plays().mid(0, 5),
+              QStringList({"play red", "play green", "play news", "play green", "play blue"}));
+    // The news showed its picture and ended before green came back.
+    const int news = int(Events.indexOf("play news"));
+    EXPECT_EQ(Events.mid(news, 4), QStringList({"play news", "frame", "end", "play green"}))
+            << Events.join('\n').toStdString();
+    EXPECT_EQ(Events.mid(news - 1, 1), QStringList({"alarm 10:00:00"}));
+}
+
+TEST_F(ShowTest, StopDropsTheCompletionOfTheClipItCutOff)
+{
+    auto show = MakeShow(true);
+    ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}, {"green", Green}})));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Count("frame") == 1; }));
+    show->Stop();
+    const QStringList before = Events;
+    QTest::qWait(1000); // well past the clip's end
+    EXPECT_EQ(Events, before);
+    EXPECT_FALSE(show->Sequencer().Playing());
+}
+
+TEST_F(ShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakLater)
+{
+    const QString doomed = TestClips::WriteFile("doomed.avi", TestClips::ReadAll(Blue));
+    auto show = MakeShow(true);
+    const QString missing = TestClips::Folder().filePath("missing.avi");
+    const QString text = TestClips::Path(TestClips::TClip::TextAvi);
+    ASSERT_TRUE(show->Load(SavePlayList(
+            {{"red", Red}, {"missing", missing}, {"text", text}, {"doomed", doomed}})));
+    EXPECT_EQ(Reports,
+              QStringList({"Файл \"" + missing + "\" не существует!",
+                           "Файл \"" + text + "\" неизвестного формата!"}));
+    EXPECT_EQ(show->FileList().RecordCount(), 2);
+
+    // A file spoilt after loading fails as it starts; the loop goes on without it.
+    Reports.clear();
+    TestClips::WriteFile("doomed.avi", "not a video any more");
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Plays().size() >= 4; })) << Events.join('\n').toStdString();
+    EXPECT_EQ(Plays().mid(0, 4),
+              QStringList({"play red", "play doomed", "play red", "play doomed"}));
+    ASSERT_GE(Reports.size(), 1);
+    EXPECT_TRUE(Reports[0].startsWith("Не могу воспроизвести ")) << Reports[0].toStdString();
+    EXPECT_TRUE(show->Sequencer().Playing());
+}
+
+TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)
+{
+    auto show = MakeShow(false);
+    ASSERT_TRUE(show->Load(SavePlayList(
+            {{"red", Red}, {"green", Green}, {"blue", Blue}, {"news", Orange, "10:00:00"}})));
+    TVideoForm &form = *show->VideoForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 10000));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 3; })) << Events.join('\n').toStdString();
+    // Cuts from the loop to a scheduled clip and back are cuts like any other.
+    Time.Set(Hms(10, 0, 0, 1));
+    show->Clock().CheckAlarm();
+    ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 12; })) << Events.join('\n').toStdString();
+    ASSERT_TRUE(Events.contains("play news"));
+    // Until the first clip's picture the window is black; after it, never again.
+    const int firstPicture = int(Events.indexOf("picture"));
+    ASSERT_GE(firstPicture, 0) << Events.join('\n').toStdString();
+    EXPECT_EQ(Events.indexOf("black", firstPicture), -1) << Events.join('\n').toStdString();
+}
+
+} // namespace
