@@ -65,6 +65,14 @@ bench)
     ./build/bin/seansor-bench
     bench/cli-format.sh build/bin
     ./build/bin/seansor-probe-bench
+    runtime=$(mktemp -d)
+    for b in "accuracy 20" "cuts 20" "memory 2000 200"; do
+        echo "== seansor-show-bench $b"
+        # shellcheck disable=SC2086
+        XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+            ./build/bin/seansor-show-bench $b 2>/dev/null
+    done
+    bench/demo-run.sh build/bin build/demo/demo.apl "${SEANSOR_DEMO_MINUTES:-10}"
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2

@@ -58,10 +58,8 @@ TShow::TShow(const TOptions &options, QObject *parent)
     FFileList.Open();
     FSchedule.Open();
     FTracingGraph = std::make_unique<TTracingGraph>(*this, *FGraph);
-    FSequencer = std::make_unique<TSequencer>(FScheduler,
-                                              FOptions.Trace ? static_cast<IPlaybackGraph &>(
-                                                      *FTracingGraph)
-                                                             : *FGraph);
+    FSequencer = std::make_unique<TSequencer>(
+            FScheduler, FOptions.Trace ? static_cast<IPlaybackGraph &>(*FTracingGraph) : *FGraph);
 
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
         Trace(QStringLiteral("alarm %1:%2:%3")
@@ -105,6 +103,8 @@ TShow::TShow(const TOptions &options, QObject *parent)
 
 TShow::~TShow()
 {
+    // Ending the show is not the show stopping by itself.
+    disconnect(FSequencer.get(), nullptr, this, nullptr);
     FTicker->Stop();
     FSequencer->acStopExecute();
     // The render context goes before the mpv core it draws, and the window's layout is
@@ -140,8 +140,12 @@ QString TShow::CaptionOf(const QString &fileName) const
 bool TShow::Load(const QString &fileName)
 {
     TPlayListLoadChecks checks;
-    checks.IsPlayable = [](const QString &name) { return CheckMediaFile(name); };
-    checks.Report = [this](const QString &message) { Report(message); };
+    checks.IsPlayable = [](const QString &name) {
+        return CheckMediaFile(name);
+    };
+    checks.Report = [this](const QString &message) {
+        Report(message);
+    };
     const bool loaded = LoadPlayListRows(fileName, FFileList, checks);
     FScheduler.RebuildSchedule();
     return loaded;

@@ -6,10 +6,11 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -91,9 +92,13 @@ int main(int argc, char **argv)
 
     TShow::TOptions options;
     options.IniFileName = IniFileName(QApplication::applicationFilePath());
-    options.Report = [](const QString &message) { PrintLine(stderr, message); };
+    options.Report = [](const QString &message) {
+        PrintLine(stderr, message);
+    };
     if (trace)
-        options.Trace = [](const QString &line) { PrintLine(stdout, line); };
+        options.Trace = [](const QString &line) {
+            PrintLine(stdout, line);
+        };
     int exitCode = 0;
     {
         TShow show(options);

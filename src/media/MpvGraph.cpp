@@ -151,9 +151,9 @@ void TMpvGraph::StartTimedOut()
         const QString file = FEntryFile;
         // mpv may still be stuck opening it; stopping lets the next file replace it at once.
         Stop();
-        emit PlaybackFailed(FailureText(file,
-                                        tr("файл не начал воспроизводиться за %1 с")
-                                                .arg(FStartTimeoutMSecs / 1000.0)));
+        emit PlaybackFailed(FailureText(
+                file,
+                tr("файл не начал воспроизводиться за %1 с").arg(FStartTimeoutMSecs / 1000.0)));
     }
 }
 
@@ -195,9 +195,8 @@ void TMpvGraph::ObserveEntry()
 
 void TMpvGraph::HandleEvent(const mpv_event &event)
 {
-    // The event's data lives only until the next mpv_wait_event; a slot of a signal emitted
-    // here may call PlayFile, which waits for events, so nothing of the event is read after
-    // an emit.
+    // A slot of a signal emitted here may call PlayFile or Stop, which forget the entry this
+    // event was matched to, so nothing of the event or the entry is used after an emit.
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY: {
         if (FLoadReply == 0 || event.reply_userdata != FLoadReply)
@@ -248,8 +247,7 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (FEntryID < 0 || end->playlist_entry_id != FEntryID
-            || FEntryState == TEntryState::Done)
+        if (FEntryID < 0 || end->playlist_entry_id != FEntryID || FEntryState == TEntryState::Done)
             break;
         if (FEntryState == TEntryState::Playing) {
             // An error in the middle of a clip ends it like its end would: the show goes on.

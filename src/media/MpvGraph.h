@@ -64,7 +64,7 @@ private:
     // Kinds of reply_userdata.
     enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2 };
     // The way of the entry loaded last, from loadfile to its end.
-    enum class TEntryState { None, Queued, Started, Loaded, Playing, Done, Failed };
+    enum class TEntryState { None, Queued, Started, Loaded, Playing, Done };
 
     static void Wakeup(void *self);
     void Drain();

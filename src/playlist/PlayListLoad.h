@@ -24,9 +24,9 @@ bool LoadPlayListRows(const QString &fileName,
 
 // The messages, for callers that report them differently.
 namespace PlayListLoadText {
-QString NotFound(const QString &fileName);     // the playlist file
+QString NotFound(const QString &fileName); // the playlist file
 QString CannotOpen();
 QString CannotRead();
-QString FileMissing(const QString &fileName);  // an item's file
+QString FileMissing(const QString &fileName);   // an item's file
 QString UnknownFormat(const QString &fileName); // an item's file
 } // namespace PlayListLoadText

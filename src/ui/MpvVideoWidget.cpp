@@ -105,8 +105,7 @@ void TMpvVideoWidget::paintGL()
         QOpenGLFunctions *gl = context()->functions();
         // mpv may leave another framebuffer bound.
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        gl->glReadPixels(
-                fbo.w / 2, fbo.h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        gl->glReadPixels(fbo.w / 2, fbo.h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         FFrameProbe(qRgb(pixel[0], pixel[1], pixel[2]));
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QOpenGLWidget>
-
 #include <QRgb>
 
 #include <atomic>

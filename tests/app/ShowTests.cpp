@@ -18,14 +18,6 @@ namespace {
 // Generous for a loaded CI machine; the clips themselves last a fraction of a second.
 constexpr int WaitMSecs = 20000;
 
-QString ShortClip(const QString &name, const QString &colour)
-{
-    return TestClips::RunFfmpeg(name,
-                                {"-f", "lavfi", "-i", "color=c=" + colour + ":size=160x120:rate=25",
-                                 "-f", "lavfi", "-i", "sine=frequency=440",
-                                 "-t", "0.3", "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
-}
-
 struct TClipSpec
 {
     QString Caption;
@@ -38,10 +30,10 @@ class ShowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Red = ShortClip("red.avi", "red");
-        Green = ShortClip("green.avi", "green");
-        Blue = ShortClip("blue.avi", "blue");
-        Orange = ShortClip("orange.avi", "orange");
+        Red = TestClips::ColourClip("red.avi", "red", "160x120");
+        Green = TestClips::ColourClip("green.avi", "green", "160x120");
+        Blue = TestClips::ColourClip("blue.avi", "blue", "160x120");
+        Orange = TestClips::ColourClip("orange.avi", "orange", "160x120");
     }
 
     QString SavePlayList(const std::vector<TClipSpec> &clips)
@@ -55,7 +47,6 @@ protected:
             item->SetDuration(0.3 / 86400);
             if (c.FirstRun) {
                 item->SetSchedule(true);
-                item->SetFirstRun(DayTime::TimeOfDayMSecs(0) + 0); // replaced below
                 const QTime t = QTime::fromString(QLatin1String(c.FirstRun), "HH:mm:ss");
                 item->SetFirstRun(t.msecsSinceStartOfDay() / 86400000.0);
                 item->SetRepCount(1);
@@ -72,9 +63,13 @@ protected:
         options.IniFileName = TestClips::Folder().filePath("seansor.ini");
         options.Headless = headless;
         options.Time = &Time;
-        options.Report = [this](const QString &m) { Reports << m; };
+        options.Report = [this](const QString &m) {
+            Reports << m;
+        };
         // The time of day is left off: the order of events is what the tests look at.
-        options.Trace = [this](const QString &line) { Events << line.mid(13); };
+        options.Trace = [this](const QString &line) {
+            Events << line.mid(13);
+        };
         return std::make_unique<TShow>(options);
     }
 
@@ -98,8 +93,13 @@ TEST_F(ShowTest, TheLoopPlaysInOrderTwiceAndOn)
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
     ASSERT_TRUE(WaitFor([&] { return Plays().size() >= 7; })) << Events.join('\n').toStdString();
     EXPECT_EQ(Plays().mid(0, 7),
-              QStringList({"play red", "play green", "play blue", "play red", "play green",
-                           "play blue", "play red"}));
+              QStringList({"play red",
+                           "play green",
+                           "play blue",
+                           "play red",
+                           "play green",
+                           "play blue",
+                           "play red"}));
     EXPECT_GE(Count("end"), 6);
     EXPECT_GE(Count("frame"), 6);
     EXPECT_TRUE(Reports.isEmpty()) << Reports.join('\n').toStdString();

@@ -2,20 +2,19 @@
 #include "media/MpvGraph.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,30 +25,11 @@ using TestClips::TClip;
 // Generous for a loaded CI machine; the clips themselves last a fraction of a second.
 constexpr int WaitMSecs = 20000;
 
-QString ShortClip(const QString &name, const QString &colour)
-{
-    return RunFfmpeg(name,
-                     {"-f",
-                      "lavfi",
-                      "-i",
-                      "color=c=" + colour + ":size=64x48:rate=25",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "sine=frequency=440",
-                      "-t",
-                      "0.3",
-                      "-c:v",
-                      "mpeg4",
-                      "-c:a",
-                      "pcm_s16le"});
-}
-
 const QStringList &ThreeClips()
 {
-    static const QStringList clips{ShortClip("red.avi", "red"),
-                                   ShortClip("green.avi", "green"),
-                                   ShortClip("blue.avi", "blue")};
+    static const QStringList clips{TestClips::ColourClip("red.avi", "red"),
+                                   TestClips::ColourClip("green.avi", "green"),
+                                   TestClips::ColourClip("blue.avi", "blue")};
     return clips;
 }
 

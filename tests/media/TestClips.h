@@ -58,6 +58,26 @@ inline QString RunFfmpeg(const QString &name, const QStringList &arguments)
     return path;
 }
 
+// A 0.3 s clip of one colour with a tone: MPEG-4 and PCM in AVI.
+inline QString ColourClip(const QString &name, const QString &colour, const QString &size = "64x48")
+{
+    return RunFfmpeg(name,
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=" + colour + ":size=" + size + ":rate=25",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440",
+                      "-t",
+                      "0.3",
+                      "-c:v",
+                      "mpeg4",
+                      "-c:a",
+                      "pcm_s16le"});
+}
+
 inline QString AudioVideo(const QString &name, const QStringList &codecs)
 {
     return RunFfmpeg(name,

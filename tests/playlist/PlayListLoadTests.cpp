@@ -23,7 +23,9 @@ protected:
             Probed << QFileInfo(name).fileName();
             return !name.endsWith(".txt");
         };
-        Checks.Report = [this](const QString &message) { Reports << message; };
+        Checks.Report = [this](const QString &message) {
+            Reports << message;
+        };
     }
 
     QString Touch(const QString &name) const

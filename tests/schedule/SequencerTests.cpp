@@ -350,9 +350,8 @@ TEST(Sequencer, AFileThatFailsLateUnderPlayIsToldToTheOperator)
 {
     TRig r({Loop("a"), Loop("b"), At("10:00:00", "news")});
     QStringList refused;
-    QObject::connect(&r.Sequencer, &TSequencer::PlayRefused, [&](const QString &m) {
-        refused << m;
-    });
+    QObject::connect(
+            &r.Sequencer, &TSequencer::PlayRefused, [&](const QString &m) { refused << m; });
     r.Graph.FailLate = true;
     r.Graph.Broken << "a";
     EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::Started);
