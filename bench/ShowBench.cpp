@@ -4,8 +4,10 @@
 //                    drawn in the window
 //   cuts [N]         N loop transitions: from the end of one clip to the next clip's first frame
 //                    and to its picture drawn, and every black frame drawn after the first picture
-//   memory [N] [M]   resident size after M and after N transitions of 0.2 s clips
-// Run it on a display (xvfb-run does). Prints medians and the worst case.
+//   memory [N] [M]   resident size after M and after N transitions of 0.2 s clips (each the
+//                    median of ten readings over the 100 transitions before it)
+// Run it on a display (xvfb-run does). Prints medians and the worst case. For the memory run,
+// SEANSOR_BENCH_CLIP_MSECS sets the clips' length and SEANSOR_BENCH_HEADLESS drops the window.
 #include "app/Show.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +67,14 @@ struct TStats
 {
     std::vector<int> Values;
     void Add(int v) { Values.push_back(v); }
+    int Median() const
+    {
+        if (Values.empty())
+            return -1;
+        std::vector<int> v = Values;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
     void Print(const char *what) const
     {
         if (Values.empty()) {
@@ -128,7 +140,8 @@ public:
         const bool memory = FMode == QLatin1String("memory");
         const double loopSeconds
                 = memory ? qEnvironmentVariableIntValue("SEANSOR_BENCH_CLIP_MSECS") > 0
-                                   ? qEnvironmentVariableIntValue("SEANSOR_BENCH_CLIP_MSECS") / 1000.0
+                                   ? qEnvironmentVariableIntValue("SEANSOR_BENCH_CLIP_MSECS")
+                                             / 1000.0
                                    : 0.2
                          : 1.0;
         const QString red = FDir.filePath("red.mp4"), green = FDir.filePath("green.mp4"),
@@ -196,14 +209,32 @@ private:
         } else if (event == QLatin1String("end")) {
             ++FEnds;
             if (FMode == QLatin1String("memory")) {
-                if (FEnds % 200 == 0)
-                    std::printf("  after %5d transitions: %ld KiB\n", FEnds, ResidentKiB());
-                if (FEnds == FEarly)
-                    FEarlyKiB = ResidentKiB();
-                if (FEnds == FCount) {
-                    FLateKiB = ResidentKiB();
-                    QApplication::quit();
+                // A single reading depends on which frames and packets are held at that moment,
+                // so each figure is the median of ten readings over the last 100 transitions.
+                if (FEnds % 10 == 0) {
+                    const long resident = ResidentKiB();
+                    const long heap = long(mallinfo2().uordblks / 1024);
+                    if (FEnds > FEarly - 100 && FEnds <= FEarly) {
+                        FEarlyResident.Add(int(resident));
+                        FEarlyHeap.Add(int(heap));
+                    }
+                    if (FEnds > FCount - 100 && FEnds <= FCount) {
+                        FLateResident.Add(int(resident));
+                        FLateHeap.Add(int(heap));
+                    }
+                    // The heap in use beside the resident size tells a leak from a heap that
+                    // holds on to freed memory.
+                    if (FEnds % 200 == 0) {
+                        std::printf(
+                                "  after %5d transitions: resident %ld KiB, heap in use %ld KiB\n",
+                                FEnds,
+                                resident,
+                                heap);
+                        std::fflush(stdout);
+                    }
                 }
+                if (FEnds == FCount)
+                    QApplication::quit();
             }
             if (FAlarmSecond < 0 && FMode == QLatin1String("cuts")) {
                 FCutStart = FFrameCutStart = now;
@@ -259,9 +290,16 @@ private:
             FCutFrame.Print("end of clip -> next first frame");
             FCutPicture.Print("end of clip -> next picture drawn");
         } else {
-            std::printf("resident after %d transitions: %ld KiB\n", FEarly, FEarlyKiB);
-            std::printf("resident after %d transitions: %ld KiB\n", FCount, FLateKiB);
-            std::printf("growth: %ld KiB\n", FLateKiB - FEarlyKiB);
+            const int early = FEarlyResident.Median(), late = FLateResident.Median();
+            std::printf("resident after %d transitions: %d KiB (heap in use %d KiB)\n",
+                        FEarly,
+                        early,
+                        FEarlyHeap.Median());
+            std::printf("resident after %d transitions: %d KiB (heap in use %d KiB)\n",
+                        FCount,
+                        late,
+                        FLateHeap.Median());
+            std::printf("growth: %d KiB\n", late - early);
         }
         std::printf("black frames drawn after the first picture: %d\n", FBlackFrames);
     }
@@ -281,8 +319,7 @@ private:
     THue FWant = THue::Red;
     bool FSeenPicture = false;
     int FBlackFrames = 0;
-    long FEarlyKiB = -1;
-    long FLateKiB = -1;
+    TStats FEarlyResident, FLateResident, FEarlyHeap, FLateHeap;
     TStats FAlarmFired, FAlarmFrame, FAlarmPicture, FCutFrame, FCutPicture;
 };
 
