@@ -11,9 +11,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/xdg"
 
 echo "demo show for $minutes min on a virtual display..."
-XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=xcb SEANSOR_INI=$work/seansor.ini \
-    timeout --preserve-status -s TERM "$((minutes * 60))" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/seansor" --play "$demo" --trace \
+# Our own X server, so that SIGTERM goes to the player alone and its exit status is its own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=xcb \
+    SEANSOR_INI=$work/seansor.ini \
+    timeout --preserve-status -s TERM "$((minutes * 60))" "$bin/seansor" --play "$demo" --trace \
     >"$work/trace.txt" 2>"$work/stderr.txt"
 exit_status=$?
 if [[ -n ${SEANSOR_KEEP_TRACE:-} ]]; then cp "$work/trace.txt" "$SEANSOR_KEEP_TRACE"; fi
