@@ -82,7 +82,9 @@ TShow::TShow(const TOptions &options, QObject *parent)
     connect(FSequencer.get(), &TSequencer::PlaybackFailed, this, &TShow::Report);
     connect(FSequencer.get(), &TSequencer::PlayRefused, this, &TShow::Report);
     connect(FSequencer.get(), &TSequencer::StateChanged, this, [this] {
-        if (!FSequencer->Playing())
+        const bool wasPlaying = FWasPlaying;
+        FWasPlaying = FSequencer->Playing();
+        if (wasPlaying && !FWasPlaying && !FStopping)
             emit ShowStopped();
     });
 
@@ -158,5 +160,7 @@ TSequencer::TPlayResult TShow::Play()
 
 void TShow::Stop()
 {
+    FStopping = true;
     FSequencer->acStopExecute();
+    FStopping = false;
 }

@@ -58,7 +58,7 @@ public:
     TVideoForm *VideoForm() { return FVideoForm.get(); }
 
 signals:
-    // Playback stopped by itself: every constant-list file failed.
+    // Playback stopped by itself, not by Stop: every constant-list file failed.
     void ShowStopped();
 
 private:
@@ -79,4 +79,6 @@ private:
     std::unique_ptr<TSequencer> FSequencer;
     std::unique_ptr<TVideoForm> FVideoForm;
     bool FBlack = false;
+    bool FWasPlaying = false;
+    bool FStopping = false;
 };

@@ -145,7 +145,6 @@ void TSequencer::PlayConstantFrom(int row, int tried, bool anyFailed)
         FStart = TStart::Constant;
         FStartRow = row;
         FPassTried = tried;
-        FPassFailed = anyFailed;
         const TStatus started = PlayRow(row);
         if (started)
             return;

@@ -75,10 +75,9 @@ private:
     // PlayFile would have been there.
     enum class TStart { None, Operator, Scheduled, Resumed, Constant };
     TStart FStart = TStart::None;
-    // The file row of a resumed or constant-list start, and how far its pass had come.
+    // The file row of a resumed or constant-list start, and how many rows its pass had tried.
     int FStartRow = 0;
     int FPassTried = 0;
-    bool FPassFailed = false;
 
     TScheduler &FScheduler;
     IPlaybackGraph &FGraph;

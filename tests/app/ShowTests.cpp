@@ -163,6 +163,31 @@ TEST_F(ShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakL
     EXPECT_TRUE(show->Sequencer().Playing());
 }
 
+TEST_F(ShowTest, TheShowStopsByItselfOnlyWhenEveryLoopFileFails)
+{
+    const QString first = TestClips::WriteFile("first.avi", TestClips::ReadAll(Red));
+    const QString second = TestClips::WriteFile("second.avi", TestClips::ReadAll(Green));
+    auto show = MakeShow(true);
+    int stopped = 0;
+    QObject::connect(show.get(), &TShow::ShowStopped, [&] { ++stopped; });
+    ASSERT_TRUE(show->Load(SavePlayList({{"first", first}, {"second", second}})));
+
+    // The operator's Stop is not the show stopping by itself.
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    show->Stop();
+    EXPECT_EQ(stopped, 0);
+
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 1; }));
+    TestClips::WriteFile("first.avi", "spoilt");
+    TestClips::WriteFile("second.avi", "spoilt");
+    ASSERT_TRUE(WaitFor([&] { return stopped > 0; })) << Events.join('\n').toStdString();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(show->Sequencer().Playing());
+    ASSERT_FALSE(Reports.isEmpty());
+    EXPECT_TRUE(Reports.last().startsWith("Показ остановлен")) << Reports.join('\n').toStdString();
+}
+
 TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)
 {
     auto show = MakeShow(false);
