@@ -187,7 +187,6 @@ public:
         }
         if (show.Play().Outcome != TSequencer::TPlayOutcome::Started)
             return 1;
-        FStarted = Now();
         // Enough for every mode with room to spare; the bench ends as soon as it has its count.
         QTimer::singleShot(memory ? 3600000 : 30000 + FCount * 3500, qApp, &QApplication::quit);
         QApplication::exec();
@@ -308,7 +307,6 @@ private:
     int FCount;
     int FEarly;
     QTemporaryDir FDir;
-    int FStarted = 0;
     int FEnds = 0;
     int FAlarmSecond = -1;
     int FCutStart = -1;

@@ -57,9 +57,12 @@ TShow::TShow(const TOptions &options, QObject *parent)
 {
     FFileList.Open();
     FSchedule.Open();
-    FTracingGraph = std::make_unique<TTracingGraph>(*this, *FGraph);
-    FSequencer = std::make_unique<TSequencer>(
-            FScheduler, FOptions.Trace ? static_cast<IPlaybackGraph &>(*FTracingGraph) : *FGraph);
+    IPlaybackGraph *graph = FGraph.get();
+    if (FOptions.Trace) {
+        FTracingGraph = std::make_unique<TTracingGraph>(*this, *FGraph);
+        graph = FTracingGraph.get();
+    }
+    FSequencer = std::make_unique<TSequencer>(FScheduler, *graph);
 
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
         Trace(QStringLiteral("alarm %1:%2:%3")

@@ -1,5 +1,7 @@
 #include "MpvGraph.h"
 
+#include "playlist/FileExists.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -119,8 +121,7 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     if (!FHandle)
         return TStatus::Fail(tr("Видеосистема не запустилась: не могу воспроизвести %1")
                                      .arg(QDir::toNativeSeparators(fileName)));
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    if (!FileExists(fileName))
         return TStatus::Fail(FailureText(fileName, tr("файл не найден")));
 
     // Nothing here waits for mpv's player thread: its video output may be waiting for a
@@ -128,7 +129,7 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     // comes back with the command's reply; opening the file and its first frame are answered
     // by PlaybackFailed or PlaybackRestart.
     mpv_handle *h = FHandle.get();
-    const QByteArray path = info.absoluteFilePath().toUtf8();
+    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
     Unpause();
     FLoadReply = ObservationID(++FGeneration, std::uint64_t(TProperty::LoadReply));
     const char *command[] = {"loadfile", path.constData(), "replace", nullptr};

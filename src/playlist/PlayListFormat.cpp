@@ -1,5 +1,6 @@
 #include "PlayListFormat.h"
 
+#include "FileExists.h"
 #include "ObjectText.h"
 
 #include <QDir>
@@ -253,8 +254,7 @@ TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &p
 TPlayListLoadResult LoadPlayListFile(const QString &fileName)
 {
     TPlayListLoadResult result;
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir()) {
+    if (!FileExists(fileName)) {
         result.Error = TPlayListLoadError::NotFound;
         return result;
     }

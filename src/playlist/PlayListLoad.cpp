@@ -1,9 +1,8 @@
 #include "PlayListLoad.h"
 
+#include "FileExists.h"
 #include "PlayList.h"
 #include "PlayListFormat.h"
-
-#include <QFileInfo>
 
 namespace PlayListLoadText {
 
@@ -60,9 +59,7 @@ bool LoadPlayListRows(const QString &fileName,
 
     FillFileList(*loaded.PlayList, fileList, [&](const TAVIItem &item) {
         const QString &name = item.FileName();
-        // An empty name names no file; neither does a folder.
-        const QFileInfo info(name);
-        if (name.isEmpty() || !info.exists() || info.isDir()) {
+        if (!FileExists(name)) {
             report(PlayListLoadText::FileMissing(name));
             return false;
         }
