@@ -71,6 +71,14 @@ TShow::TShow(const TOptions &options, QObject *parent)
                       .arg(FClock.AlarmSecond(), 2, 10, QLatin1Char('0')));
         FSequencer->ClockAlarm();
     });
+    connect(&FClock, &TAlarmClock::AlarmMissed, this, [this] {
+        Trace(QStringLiteral("missed %1:%2:%3")
+                      .arg(FClock.AlarmHour(), 2, 10, QLatin1Char('0'))
+                      .arg(FClock.AlarmMinute(), 2, 10, QLatin1Char('0'))
+                      .arg(FClock.AlarmSecond(), 2, 10, QLatin1Char('0')));
+        FSequencer->ClockAlarmMissed();
+    });
+    connect(FTicker.get(), &TClockTicker::Tick, FSequencer.get(), &TSequencer::ClockTick);
     connect(FGraph.get(), &TMpvGraph::GraphComplete, this, [this] {
         Trace(QStringLiteral("end"));
         FSequencer->FilterGraphGraphComplete();
@@ -85,10 +93,11 @@ TShow::TShow(const TOptions &options, QObject *parent)
     connect(FSequencer.get(), &TSequencer::PlaybackFailed, this, &TShow::Report);
     connect(FSequencer.get(), &TSequencer::PlayRefused, this, &TShow::Report);
     connect(FSequencer.get(), &TSequencer::StateChanged, this, [this] {
-        const bool wasPlaying = FWasPlaying;
-        FWasPlaying = FSequencer->Playing();
-        if (wasPlaying && !FWasPlaying && !FStopping)
-            emit ShowStopped();
+        const bool waiting = FSequencer->Waiting();
+        if (waiting != FWasWaiting)
+            Trace(waiting ? QStringLiteral("waiting %1 ms").arg(FSequencer->RetryPauseMSecs())
+                          : QStringLiteral("resumed"));
+        FWasWaiting = waiting;
     });
 
     if (!options.Headless) {
@@ -108,7 +117,6 @@ TShow::TShow(const TOptions &options, QObject *parent)
 
 TShow::~TShow()
 {
-    // Ending the show is not the show stopping by itself.
     disconnect(FSequencer.get(), nullptr, this, nullptr);
     FTicker->Stop();
     FSequencer->acStopExecute();
@@ -163,7 +171,5 @@ TSequencer::TPlayResult TShow::Play()
 
 void TShow::Stop()
 {
-    FStopping = true;
     FSequencer->acStopExecute();
-    FStopping = false;
 }

@@ -57,10 +57,6 @@ public:
     // Null when headless.
     TVideoForm *VideoForm() { return FVideoForm.get(); }
 
-signals:
-    // Playback stopped by itself, not by Stop: every constant-list file failed.
-    void ShowStopped();
-
 private:
     class TTracingGraph;
     void Report(const QString &message) const;
@@ -79,6 +75,5 @@ private:
     std::unique_ptr<TSequencer> FSequencer;
     std::unique_ptr<TVideoForm> FVideoForm;
     bool FBlack = false;
-    bool FWasPlaying = false;
-    bool FStopping = false;
+    bool FWasWaiting = false;
 };

@@ -110,15 +110,10 @@ int main(int argc, char **argv)
             PrintLine(stderr, played.Message);
             return 1;
         }
-        // Closing the video window ends the show; so does a show that stopped by itself.
+        // Only closing the video window ends the show (or a signal): files that fail are
+        // skipped and tried again, whatever happens to them while nobody watches.
         QObject::connect(show.VideoForm(), &TVideoForm::FormHidden, &app, &QApplication::quit);
-        QObject::connect(&show, &TShow::ShowStopped, &app, [&exitCode] {
-            exitCode = 1;
-            QApplication::quit();
-        });
-        const int loop = app.exec();
-        if (exitCode == 0)
-            exitCode = loop;
+        exitCode = app.exec();
     }
     return exitCode;
 }

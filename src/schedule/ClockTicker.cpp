@@ -42,7 +42,7 @@ int TClockTicker::DelayToExactCheck() const
 {
     if (!FClock.AlarmEnabled())
         return -1;
-    int delay = FClock.AlarmMSecs() + 1 - FClock.TimeSource().TimeOfDayMSecs();
+    int delay = FClock.AlarmMSecs() - FClock.TimeSource().TimeOfDayMSecs();
     if (delay <= 0)
         delay += int(DayTime::MSecsPerDay);
     return delay;
@@ -50,10 +50,7 @@ int TClockTicker::DelayToExactCheck() const
 
 void TClockTicker::RegularCheck()
 {
-    const bool firstMSecOfAlarm
-            = FClock.AlarmEnabled() && FClock.TimeSource().TimeOfDayMSecs() == FClock.AlarmMSecs();
-    if (!firstMSecOfAlarm)
-        FClock.CheckAlarm();
+    FClock.CheckAlarm();
     emit Tick();
 }
 

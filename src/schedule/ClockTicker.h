@@ -5,15 +5,9 @@
 
 class TAlarmClock;
 
-// Drives a TAlarmClock in real time: a check every 450 ms (which also paces the clock display)
-// and one more aimed at the start of the alarm's second, so a scheduled file starts within a
-// few milliseconds of its second instead of up to 450 ms late.
-//
-// No check ever runs in the alarm second's very first millisecond: the alarm handler re-arms
-// for the first row at or after the current time, and an alarm fired at hh:mm:ss.000 would
-// find the row that just fired still "at or after now", arm it again within its own second,
-// and so skip the rest of the day. The exact check comes one millisecond into the second, and
-// a regular check that happens to fall on that first millisecond is left to it.
+// Drives a TAlarmClock in real time: a check every 450 ms (which also paces the clock display
+// and the show's retries) and one more aimed at the start of the alarm's second, so a scheduled
+// file starts within a few milliseconds of its second instead of up to 450 ms late.
 class TClockTicker final : public QObject
 {
     Q_OBJECT
@@ -29,7 +23,7 @@ public:
     bool ExactCheckPending() const { return FExact.isActive(); }
     int ExactCheckRemaining() const { return FExact.remainingTime(); }
 
-    // Milliseconds until the next exact check is due: 1 ms into the alarm's second, tomorrow's
+    // Milliseconds until the next exact check is due: the start of the alarm's second, tomorrow's
     // when that moment has passed today; -1 when the alarm is disabled.
     int DelayToExactCheck() const;
 

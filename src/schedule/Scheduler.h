@@ -23,9 +23,9 @@ public:
 
     void RebuildSchedule();
 
-    // Arms the alarm for the first scheduled row at or after the current time of day. When the
-    // day holds no such row, the day's earliest row is armed instead, so that a player left
-    // running past midnight goes on with the next day's schedule.
+    // Arms the alarm for the scheduled row that comes next (see FindAlarmRow). The alarm handler
+    // calls it after each alarm, and so does the show when the clock says the armed second was
+    // missed, so that one missed row never silences the rows after it.
     void ArmNextAlarm();
 
 private:
@@ -37,5 +37,12 @@ private:
 };
 
 // The schedule row ArmNextAlarm picks at `nowMSecs`: 0-based, -1 when the table has no
-// scheduled row at all.
+// scheduled row at all. Decided in whole seconds, as the alarm fires: the row whose second
+// comes first after the current second, so a row that has fired (or whose second is under way)
+// is never picked again the same day. When nothing is left today, the row with the day's
+// earliest second, which the alarm then fires tomorrow.
 int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs);
+
+// Whether a scheduled row's second has come by `nowMSecs`: its alarm has fired, or has been
+// given up for the day.
+bool RowSecondReached(double fromTime, int nowMSecs);

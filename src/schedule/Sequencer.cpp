@@ -3,8 +3,15 @@
 #include "AlarmClock.h"
 #include "playlist/DayTime.h"
 
+#include <algorithm>
+
 using F = TFileListTable;
 using S = TScheduleTable;
+
+namespace {
+constexpr int FirstRetryMSecs = 1000;
+constexpr int LongestRetryMSecs = 30000;
+} // namespace
 
 TSequencer::TSequencer(TScheduler &scheduler, IPlaybackGraph &graph, QObject *parent)
     : QObject(parent)
@@ -17,11 +24,26 @@ QString TSequencer::NoConstantListText()
     return QStringLiteral("Нет ни одного активного файла постоянного списка!");
 }
 
+QString TSequencer::NothingPlaysText()
+{
+    return QStringLiteral("Не удалось воспроизвести ни одного файла постоянного списка. Показ "
+                          "продолжится, как только файлы станут доступны.");
+}
+
 bool TSequencer::IsConstantRow(int row) const
 {
     const TFileListTable &files = FScheduler.FileList();
     return TMemTable::ToBoolean(files.ValueAt(row, F::Active))
            && !TMemTable::ToBoolean(files.ValueAt(row, F::Schedule));
+}
+
+bool TSequencer::HasConstantRow() const
+{
+    for (int row = 0; row < FScheduler.FileList().RecordCount(); ++row) {
+        if (IsConstantRow(row))
+            return true;
+    }
+    return false;
 }
 
 int TSequencer::FileRow(int fileID) const
@@ -39,6 +61,24 @@ TStatus TSequencer::PlayRow(int row)
     return FGraph.PlayFile(TMemTable::ToString(FScheduler.FileList().ValueAt(row, F::FileName)));
 }
 
+int TSequencer::RetryPauseMSecs() const
+{
+    const int doublings = std::clamp(FFailedPasses - 1, 0, 5);
+    return std::min(FirstRetryMSecs << doublings, LongestRetryMSecs);
+}
+
+void TSequencer::Report(const QString &message)
+{
+    if (!FOutageReported)
+        emit PlaybackFailed(message);
+}
+
+void TSequencer::ResetRetries()
+{
+    FFailedPasses = 0;
+    FOutageReported = false;
+}
+
 TSequencer::TPlayResult TSequencer::acPlayExecute()
 {
     TFileListTable &files = FScheduler.FileList();
@@ -53,23 +93,28 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
     // Play always begins with the first constant-list file; the file grid's cursor stays on it.
     files.SetRecNo(row + 1);
     FScheduler.SetPlaying(true);
+    FWaiting = false;
+    ResetRetries();
     FCurFileID = FListFileID = TMemTable::ToInteger(files.ValueAt(row, F::FileID));
     FStart = TStart::Operator;
+    FStartRow = row;
+    FPassTried = 0;
     const TStatus started = PlayRow(row);
-    if (!started) {
-        FStart = TStart::None;
-        // The operator pressed Play and is told; the alarm is not armed until Play succeeds.
-        emit StateChanged();
-        return {TPlayOutcome::Failed, started.Error()};
-    }
+    // The show runs from here on, whatever the first file does.
     FScheduler.ArmNextAlarm();
+    if (!started)
+        PlayConstantFrom(row + 1, 1);
     emit StateChanged();
+    if (!started)
+        emit PlayRefused(started.Error());
     return {};
 }
 
 void TSequencer::acStopExecute()
 {
     FStart = TStart::None;
+    FWaiting = false;
+    ResetRetries();
     FGraph.Stop();
     FScheduler.SetPlaying(false);
     emit StateChanged();
@@ -88,21 +133,44 @@ void TSequencer::ClockAlarm()
             continue;
         FCurFileID = TMemTable::ToInteger(schedule.ValueAt(row, S::FileID));
         FStart = TStart::Scheduled;
+        FWaiting = false;
         const TStatus started
                 = FGraph.PlayFile(TMemTable::ToString(schedule.ValueAt(row, S::FileName)));
         if (!started) {
-            emit PlaybackFailed(started.Error());
+            Report(started.Error());
             failed = true;
         }
         break;
     }
     FScheduler.ArmNextAlarm();
-    // A scheduled file that cannot start must not leave the screen black: the interrupted
+    // A scheduled file that cannot start must not leave the screen as it was: the interrupted
     // constant-list file goes on as if the scheduled clip had ended.
     if (failed)
-        FilterGraphGraphComplete();
-    else
-        emit StateChanged();
+        ClipEnded();
+    emit StateChanged();
+}
+
+void TSequencer::ClockAlarmMissed()
+{
+    if (!FScheduler.Playing())
+        return;
+    FScheduler.ArmNextAlarm();
+    emit StateChanged();
+}
+
+void TSequencer::ClockTick()
+{
+    if (!FScheduler.Playing() || !FWaiting)
+        return;
+    const int now = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
+    const int waited = int((now - FWaitSince + DayTime::MSecsPerDay) % DayTime::MSecsPerDay);
+    if (waited < RetryPauseMSecs())
+        return;
+    // The pass goes on where the constant list stopped: after the row tried last.
+    const int row = FileRow(FListFileID);
+    FWaiting = false;
+    PlayConstantFrom(row < 0 ? 0 : row + 1);
+    emit StateChanged();
 }
 
 void TSequencer::StepSchedule()
@@ -122,8 +190,7 @@ void TSequencer::StepSchedule()
     ++row;
     while (row < schedule.RecordCount()
            && TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)) != 0
-           && DayTime::TimeOfDayMSecs(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)))
-                      <= now)
+           && RowSecondReached(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)), now))
         ++row;
     // Past the day's last row the constant list simply goes on.
     FCurScheduleID = row < schedule.RecordCount()
@@ -131,9 +198,7 @@ void TSequencer::StepSchedule()
                              : 0;
 }
 
-// Starts the first constant-list row that plays, trying every row of the table once from
-// `row` on, wrapping at the end. Each failure is reported; when none plays, playback stops.
-void TSequencer::PlayConstantFrom(int row, int tried, bool anyFailed)
+void TSequencer::PlayConstantFrom(int row, int tried)
 {
     const TFileListTable &files = FScheduler.FileList();
     const int count = files.RecordCount();
@@ -148,74 +213,85 @@ void TSequencer::PlayConstantFrom(int row, int tried, bool anyFailed)
         const TStatus started = PlayRow(row);
         if (started)
             return;
-        anyFailed = true;
-        emit PlaybackFailed(started.Error());
+        Report(started.Error());
     }
+    Wait();
+}
+
+void TSequencer::Wait()
+{
     FStart = TStart::None;
-    FScheduler.SetPlaying(false);
-    if (anyFailed)
-        emit PlaybackFailed(QStringLiteral("Показ остановлен: не удалось воспроизвести ни одного "
-                                           "файла постоянного списка"));
+    FWaiting = true;
+    FWaitSince = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
+    ++FFailedPasses;
+    Report(HasConstantRow() ? NothingPlaysText() : NoConstantListText());
+    FOutageReported = true;
 }
 
 void TSequencer::FilterGraphGraphComplete()
 {
-    FStart = TStart::None;
-    if (FScheduler.Playing()) {
-        StepSchedule();
-        const int count = FScheduler.FileList().RecordCount();
-        if (FListFileID != FCurFileID) {
-            // A scheduled clip ended: the constant-list file it interrupted starts again from
-            // its beginning, whatever its flags say now.
-            const int row = FileRow(FListFileID);
-            if (row < 0) {
-                PlayConstantFrom(0);
-            } else {
-                FCurFileID = FListFileID;
-                FStart = TStart::Resumed;
-                FStartRow = row;
-                const TStatus started = PlayRow(row);
-                if (!started) {
-                    emit PlaybackFailed(started.Error());
-                    PlayConstantFrom(row + 1);
-                }
-            }
-        } else if (count == 0) {
-            FScheduler.SetPlaying(false);
-        } else {
-            // The next constant-list row after the one that ended, wrapping to the top; the row
-            // that ended comes last, so a list of one plays again and again.
-            const int row = FileRow(FCurFileID);
-            PlayConstantFrom(row < 0 ? 0 : row + 1);
-        }
-    }
+    // A constant-list clip that played to its end: the list plays again.
+    if (FScheduler.Playing() && FStart != TStart::None && FCurFileID == FListFileID)
+        ResetRetries();
+    ClipEnded();
     emit StateChanged();
+}
+
+void TSequencer::ClipEnded()
+{
+    FStart = TStart::None;
+    if (!FScheduler.Playing())
+        return;
+    StepSchedule();
+    if (FListFileID != FCurFileID) {
+        // A scheduled clip ended: the constant-list file it interrupted starts again from its
+        // beginning, whatever its flags say now.
+        const int row = FileRow(FListFileID);
+        if (row < 0) {
+            PlayConstantFrom(0);
+            return;
+        }
+        FCurFileID = FListFileID;
+        FStart = TStart::Resumed;
+        FStartRow = row;
+        const TStatus started = PlayRow(row);
+        if (!started) {
+            Report(started.Error());
+            PlayConstantFrom(row + 1);
+        }
+        return;
+    }
+    // The next constant-list row after the one that ended, wrapping to the top; the row that
+    // ended comes last, so a list of one plays again and again.
+    const int row = FileRow(FCurFileID);
+    PlayConstantFrom(row < 0 ? 0 : row + 1);
 }
 
 void TSequencer::FilterGraphPlayFailed(const QString &message)
 {
     const TStart start = FStart;
     FStart = TStart::None;
-    if (!FScheduler.Playing() || start == TStart::None)
+    if (!FScheduler.Playing())
         return;
     switch (start) {
     case TStart::None:
         return;
     case TStart::Operator:
-        // Play was accepted and the alarm armed; the operator learns that nothing shows.
+        PlayConstantFrom(FStartRow + 1, 1);
+        emit StateChanged();
         emit PlayRefused(message);
-        break;
-    case TStart::Scheduled:
-        emit PlaybackFailed(message);
-        FilterGraphGraphComplete();
         return;
+    case TStart::Scheduled:
+        Report(message);
+        ClipEnded();
+        break;
     case TStart::Resumed:
-        emit PlaybackFailed(message);
+        Report(message);
         PlayConstantFrom(FStartRow + 1);
         break;
     case TStart::Constant:
-        emit PlaybackFailed(message);
-        PlayConstantFrom(FStartRow + 1, FPassTried + 1, true);
+        Report(message);
+        PlayConstantFrom(FStartRow + 1, FPassTried + 1);
         break;
     }
     emit StateChanged();

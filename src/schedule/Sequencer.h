@@ -13,63 +13,85 @@ public:
     // Plays a file from its beginning, cutting off whatever played before; the completion of
     // a clip that was cut off never arrives. Fails with the engine's text when it can tell at
     // once; a file that fails while it opens is reported by the engine later instead, and the
-    // window layer hands that to TSequencer::FilterGraphPlayFailed.
+    // window layer hands that to TSequencer::FilterGraphPlayFailed. A failed start leaves the
+    // last picture on the screen.
     virtual TStatus PlayFile(const QString &fileName) = 0;
     virtual void Stop() = 0;
 };
 
 // Decides what the screen shows: the constant list in a loop, scheduled files at their alarms,
 // and the interrupted constant-list file again when a scheduled one ends. The window layer
-// forwards Play, Stop, the clock's alarm and the engine's end of clip here.
+// forwards Play, Stop, the clock's alarm and ticks and the engine's end of clip here.
 //
-// Unattended, the show never stops by itself while a playable constant-list row exists: a
-// deleted row, a schedule that runs out, or a file that fails to start moves on to the next
-// constant-list row instead of stopping or sitting on black. Failures the operator is not
-// there to see are reported through PlaybackFailed, never in a modal box.
+// Unattended, only Stop ends a show. A deleted row, a schedule that runs out, or a file that
+// fails to start moves on to the next constant-list row. When no constant-list file plays at
+// all (the files are being replaced, a share has dropped), the show holds the last picture,
+// keeps the alarm armed, and tries the constant list again after a pause that grows from 1 s
+// to 30 s, until a file plays. Failures the operator is not there to see are reported through
+// PlaybackFailed, never in a modal box, and an outage is reported once, not at every retry.
 class TSequencer final : public QObject
 {
     Q_OBJECT
 public:
     TSequencer(TScheduler &scheduler, IPlaybackGraph &graph, QObject *parent = nullptr);
 
-    enum class TPlayOutcome { Started, NoConstantList, Failed };
+    enum class TPlayOutcome { Started, NoConstantList };
     struct TPlayResult
     {
         TPlayOutcome Outcome = TPlayOutcome::Started;
         QString Message; // for the operator, who pressed Play
     };
 
+    // The show starts with the first constant-list row; a file that fails is told to the
+    // operator through PlayRefused, and the show goes on with the next row.
     TPlayResult acPlayExecute();
     void acStopExecute();
     void ClockAlarm();
+    // The armed alarm's second went by unseen: the next row is armed.
+    void ClockAlarmMissed();
+    // The clock's regular tick: a retry of the constant list that is due starts here.
+    void ClockTick();
     void FilterGraphGraphComplete();
     // The file of the last PlayFile could not be started after all; it will never complete.
     void FilterGraphPlayFailed(const QString &message);
 
     bool Playing() const { return FScheduler.Playing(); }
+    // The show runs, but no constant-list file could be started: the last picture stays and
+    // the constant list is tried again after RetryPauseMSecs.
+    bool Waiting() const { return FWaiting; }
+    int RetryPauseMSecs() const;
     int CurFileID() const { return FCurFileID; }
     int ListFileID() const { return FListFileID; }
     int CurScheduleID() const { return FCurScheduleID; }
 
     static QString NoConstantListText();
+    static QString NothingPlaysText();
 
 signals:
-    // The file Play started could not be opened after Play had returned: for the operator,
-    // like the failure acPlayExecute returns.
+    // A file that Play started could not be played, at once or a moment later: for the
+    // operator, who pressed Play. The show goes on with the next row.
     void PlayRefused(const QString &message);
-    // A file failed to start while nobody was asked: for the status bar.
+    // A file failed to start while nobody was asked, or the constant list has nothing that
+    // plays: for the status bar and the log.
     void PlaybackFailed(const QString &message);
-    // What plays, or whether anything plays, changed: commands, status bar and grids follow.
+    // What plays, whether anything plays, or what is armed changed: commands, status bar and
+    // grids follow.
     void StateChanged();
 
 private:
     bool IsConstantRow(int row) const;
+    bool HasConstantRow() const;
     int FileRow(int fileID) const;
     TStatus PlayRow(int row);
     void StepSchedule();
-    // `tried` rows of the table have been tried already in this pass, and `anyFailed` tells
-    // whether one of them failed.
-    void PlayConstantFrom(int row, int tried = 0, bool anyFailed = false);
+    void ClipEnded();
+    // Starts the first constant-list row that plays, trying every row of the table once from
+    // `row` on, wrapping at the end; `tried` rows have been tried already in this pass. When
+    // none plays, the show waits.
+    void PlayConstantFrom(int row, int tried = 0);
+    void Wait();
+    void Report(const QString &message);
+    void ResetRetries();
 
     // Who started the file that plays: a late failure of it is handled as a failure of
     // PlayFile would have been there.
@@ -84,4 +106,12 @@ private:
     int FCurFileID = 0;
     int FListFileID = 0;
     int FCurScheduleID = 0;
+
+    bool FWaiting = false;
+    // Passes of the constant list that failed since a constant-list clip last played through.
+    int FFailedPasses = 0;
+    // When the show began to wait (time of day, ms).
+    int FWaitSince = 0;
+    // The outage has been reported; failures stay quiet until the constant list plays again.
+    bool FOutageReported = false;
 };

@@ -6,7 +6,9 @@
 #include "schedule/FakeTime.h"
 #include "ui/VideoForm.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,29 +165,37 @@ TEST_F(ShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakL
     EXPECT_TRUE(show->Sequencer().Playing());
 }
 
-TEST_F(ShowTest, TheShowStopsByItselfOnlyWhenEveryLoopFileFails)
+TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
 {
-    const QString first = TestClips::WriteFile("first.avi", TestClips::ReadAll(Red));
-    const QString second = TestClips::WriteFile("second.avi", TestClips::ReadAll(Green));
+    // A content update: the clips' folder is renamed away for a moment and comes back.
+    QDir folder(TestClips::Folder().filePath("update"));
+    folder.removeRecursively();
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString first = folder.filePath("first.avi");
+    const QString second = folder.filePath("second.avi");
+    QFile::copy(Red, first);
+    QFile::copy(Green, second);
     auto show = MakeShow(true);
-    int stopped = 0;
-    QObject::connect(show.get(), &TShow::ShowStopped, [&] { ++stopped; });
     ASSERT_TRUE(show->Load(SavePlayList({{"first", first}, {"second", second}})));
-
-    // The operator's Stop is not the show stopping by itself.
-    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
-    show->Stop();
-    EXPECT_EQ(stopped, 0);
-
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
     ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 1; }));
-    TestClips::WriteFile("first.avi", "spoilt");
-    TestClips::WriteFile("second.avi", "spoilt");
-    ASSERT_TRUE(WaitFor([&] { return stopped > 0; })) << Events.join('\n').toStdString();
-    EXPECT_EQ(stopped, 1);
-    EXPECT_FALSE(show->Sequencer().Playing());
-    ASSERT_FALSE(Reports.isEmpty());
-    EXPECT_TRUE(Reports.last().startsWith("Показ остановлен")) << Reports.join('\n').toStdString();
+
+    const QString away = folder.absolutePath() + ".old";
+    QDir(away).removeRecursively();
+    ASSERT_TRUE(QDir().rename(folder.absolutePath(), away));
+    ASSERT_TRUE(WaitFor([&] { return show->Sequencer().Waiting(); }))
+            << Events.join('\n').toStdString();
+    EXPECT_TRUE(show->Sequencer().Playing()) << "only Stop ends a show";
+    EXPECT_EQ(Reports.count(TSequencer::NothingPlaysText()), 1) << Reports.join('\n').toStdString();
+    const int waitingAt = int(Events.size());
+
+    ASSERT_TRUE(QDir().rename(away, folder.absolutePath()));
+    Time.Set(Time.TimeOfDayMSecs() + 1500); // past the first pause
+    ASSERT_TRUE(WaitFor([&] { return Events.mid(waitingAt).count("frame") >= 2; }))
+            << Events.join('\n').toStdString();
+    EXPECT_FALSE(show->Sequencer().Waiting());
+    EXPECT_TRUE(Events.mid(waitingAt).contains("resumed")) << Events.join('\n').toStdString();
+    EXPECT_EQ(Reports.count(TSequencer::NothingPlaysText()), 1);
 }
 
 TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)

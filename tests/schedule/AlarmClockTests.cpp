@@ -109,6 +109,56 @@ TEST(AlarmClock, AMidnightAlarmAlwaysWaits)
     EXPECT_LT(r.Fired[0], 450);
 }
 
+TEST(AlarmClock, AMidnightAlarmArmedInItsOwnMinuteWaitsForTheNextMidnight)
+{
+    TClockRig r;
+    r.Time.Set(Hms(0, 0, 30));
+    r.Arm(0, 0, 0);
+    r.Walk(120000);
+    EXPECT_TRUE(r.Fired.empty());
+    r.Walk(24 * 3600000);
+    ASSERT_EQ(r.Fired.size(), 1u);
+    EXPECT_LT(r.Fired[0], 450);
+}
+
+TEST(AlarmClock, SaysWhenItsSecondWentByUnseen)
+{
+    struct
+    {
+        const char *Name;
+        int Alarm;
+        int ArmedAt;
+        int LastCheck; // then nothing until
+        int NextCheck;
+        int Fired;
+        int Missed;
+    } cases[] = {
+            {"stopped across its minute", Hms(10, 0, 58), Hms(9, 0, 0), Hms(10, 0, 55),
+             Hms(10, 1, 5), 0, 1},
+            {"stopped within its minute: late", Hms(10, 0, 50), Hms(9, 0, 0), Hms(10, 0, 45),
+             Hms(10, 0, 55), 1, 0},
+            {"stopped across midnight", 0, Hms(23, 0, 0), Hms(23, 59, 55), Hms(0, 1, 5), 0, 1},
+            {"stepped back a little", Hms(10, 0, 0), Hms(9, 0, 0), Hms(9, 30, 0), Hms(9, 29, 0),
+             0, 0},
+            {"armed for tomorrow", Hms(10, 0, 0), Hms(11, 0, 0), Hms(11, 0, 0), Hms(12, 0, 0), 0,
+             0},
+    };
+    for (const auto &c : cases) {
+        TClockRig r;
+        int missed = 0;
+        QObject::connect(&r.Clock, &TAlarmClock::AlarmMissed, [&] { ++missed; });
+        r.Time.Set(c.ArmedAt);
+        r.Arm(c.Alarm / 3600000, c.Alarm / 60000 % 60, c.Alarm / 1000 % 60);
+        r.Time.Set(c.LastCheck);
+        r.Clock.CheckAlarm();
+        r.Time.Set(c.NextCheck);
+        r.Clock.CheckAlarm();
+        r.Walk(60000);
+        EXPECT_EQ(int(r.Fired.size()), c.Fired) << c.Name;
+        EXPECT_EQ(missed, c.Missed) << c.Name;
+    }
+}
+
 TEST(AlarmClock, ADisabledAlarmNeverFires)
 {
     TClockRig r;
@@ -185,7 +235,7 @@ TEST(ClockTicker, AimsAnExactCheckAtTheAlarmSecond)
     ticker.Stop();
 }
 
-TEST(ClockTicker, TheExactCheckComesOneMillisecondIntoTheSecond)
+TEST(ClockTicker, TheExactCheckComesAtTheStartOfTheSecond)
 {
     TFakeTime time;
     TAlarmClock clock(time);
@@ -199,32 +249,13 @@ TEST(ClockTicker, TheExactCheckComesOneMillisecondIntoTheSecond)
         int Now;
         int Delay;
     } cases[] = {
-            {Hms(9, 59, 59, 900), 101},
-            {Hms(10, 0, 0), 1},
-            {Hms(10, 0, 0, 1), 86400000},
-            {Hms(23, 0, 0), Hms(11, 0, 0) + 1},
+            {Hms(9, 59, 59, 900), 100},
+            {Hms(10, 0, 0), 86400000},
+            {Hms(10, 0, 0, 1), 86399999},
+            {Hms(23, 0, 0), Hms(11, 0, 0)},
     };
     for (const auto &c : cases) {
         time.Set(c.Now);
         EXPECT_EQ(ticker.DelayToExactCheck(), c.Delay) << c.Now;
     }
-}
-
-TEST(ClockTicker, NoCheckFiresInTheAlarmSecondsFirstMillisecond)
-{
-    TFakeTime time(Hms(9, 59, 59, 550));
-    TAlarmClock clock(time);
-    TClockTicker ticker(clock);
-    int fired = 0;
-    QObject::connect(&clock, &TAlarmClock::Alarm, [&] { ++fired; });
-    clock.SetAlarmHour(10);
-    clock.SetAlarmEnabled(true);
-    ticker.RegularCheck();
-    time.Set(Hms(10, 0, 0)); // the next regular check falls right on the alarm
-    ticker.RegularCheck();
-    EXPECT_EQ(fired, 0);
-    EXPECT_TRUE(clock.Waiting()) << "a skipped check changes nothing";
-    time.Set(Hms(10, 0, 0, 1));
-    ticker.RegularCheck();
-    EXPECT_EQ(fired, 1);
 }

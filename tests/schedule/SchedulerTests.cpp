@@ -1,6 +1,5 @@
 #include "ScheduleRig.h"
 #include "schedule/AlarmClock.h"
-#include "schedule/ClockTicker.h"
 #include "schedule/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -61,15 +60,6 @@ struct TRig : TScheduleRig
             Clock.CheckAlarm();
         }
     }
-    // The same through the ticker's regular checks.
-    void WalkTicker(qint64 span, int step)
-    {
-        TClockTicker ticker(Clock);
-        for (qint64 t = 0; t < span; t += step) {
-            Time.Advance(step);
-            ticker.RegularCheck();
-        }
-    }
 };
 
 const std::vector<TFileSpec> EightTenTwelve
@@ -80,7 +70,7 @@ const std::vector<TFileSpec> EightTenTwelve
 
 } // namespace
 
-TEST(Scheduler, ArmsTheFirstScheduledRowAtOrAfterNow)
+TEST(Scheduler, ArmsTheScheduledRowWhoseSecondComesNext)
 {
     struct
     {
@@ -89,8 +79,9 @@ TEST(Scheduler, ArmsTheFirstScheduledRowAtOrAfterNow)
     } cases[] = {
             {Hms(9, 0, 0), "10:00:00"},
             {Hms(7, 0, 0), "08:00:00"},
-            {Hms(10, 0, 0), "10:00:00"},        // to the millisecond: at or after now
-            {Hms(10, 0, 0, 1), "12:00:00"},     // begun a millisecond ago: skipped
+            {Hms(9, 59, 59, 999), "10:00:00"},
+            {Hms(10, 0, 0), "12:00:00"},        // its second is under way: it has fired
+            {Hms(10, 0, 0, 999), "12:00:00"},
             {Hms(12, 0, 0, 1), "08:00:00"},     // nothing left today: the day's earliest
             {Hms(23, 59, 59, 999), "08:00:00"}, // (it fires tomorrow)
     };
@@ -181,24 +172,30 @@ TEST(Scheduler, PlaysEveryRowOfEveryDayForAWeek)
     }
 }
 
-TEST(Scheduler, ChecksFallingOnAnAlarmsFirstMillisecondDoNotLoseTheDay)
+TEST(Scheduler, ARowThatFiredIsNotArmedAgainTheSameDay)
 {
-    const std::vector<TFileSpec> files
-            = {{.FirstRun = "10:00:00", .Duration = "00:00:03", .Caption = "a"},
-               {.FirstRun = "10:00:05", .Duration = "00:00:03", .Caption = "b"}};
-    // Fired by a check at 10:00:00.000, the alarm handler finds the 10:00:00 row still "at or
-    // after now" and arms it again for tomorrow: the clock's own checks lose 10:00:05.
-    TRig bare(files);
-    bare.Play(Hms(9, 0, 0));
-    bare.Walk(3600000 + 10000, 250);
-    ASSERT_EQ(bare.Fired.size(), 1u);
-    EXPECT_EQ(bare.Armed(), QStringLiteral("10:00:00 #%1").arg(bare.IdAt("10:00:00")));
-
-    // The ticker leaves that millisecond alone.
-    TRig r(files);
+    // Checks that fall right on a second, and a row that starts half a second into its second:
+    // the alarm fires within the second, and the re-arm goes on to the next row.
+    TRig r(std::vector<TFileSpec>{{.FirstRun = "10:00:00", .Duration = "00:00:03", .Caption = "a"},
+                                  {.FirstRun = "10:00:05.500", .Caption = "b"},
+                                  {.FirstRun = "11:00:00", .Caption = "c"}});
     r.Play(Hms(9, 0, 0));
-    r.WalkTicker(3600000 + 10000, 250);
-    ASSERT_EQ(r.Fired.size(), 2u);
-    EXPECT_EQ(r.Fired[0].first, Hms(10, 0, 0, 250));
-    EXPECT_EQ(r.Fired[1].first, Hms(10, 0, 5, 250));
+    r.Walk(qint64(2) * 3600000 + 10000, 250);
+    ASSERT_EQ(r.Fired.size(), 3u);
+    EXPECT_EQ(r.Fired[0].first, Hms(10, 0, 0));
+    EXPECT_EQ(r.Fired[1].first, Hms(10, 0, 5));
+    EXPECT_EQ(r.Fired[2].first, Hms(11, 0, 0));
+}
+
+TEST(Scheduler, ARowOnALaterDayIsArmedByItsTimeOfDay)
+{
+    // 08:00 every 999 minutes gives 17:18 of the next day, which sorts after 20:00 in the table
+    // but comes before it every day.
+    TRig r(std::vector<TFileSpec>{
+            {.FirstRun = "08:00:00", .RepCount = 3, .Interval = 999, .Duration = "00:01:00"},
+            {.FirstRun = "20:00:00", .Duration = "00:01:00"}});
+    r.Play(Hms(12, 0, 0));
+    EXPECT_EQ(
+            r.Armed(),
+            QStringLiteral("17:18:00 #%1").arg(r.IdAtMSecs(DayTime::MSecsPerDay + Hms(17, 18, 0))));
 }

@@ -60,6 +60,8 @@ struct TRig : TScheduleRig
         : TScheduleRig(files, now)
     {
         QObject::connect(&Clock, &TAlarmClock::Alarm, &Sequencer, &TSequencer::ClockAlarm);
+        QObject::connect(
+                &Clock, &TAlarmClock::AlarmMissed, &Sequencer, &TSequencer::ClockAlarmMissed);
         QObject::connect(&Sequencer, &TSequencer::PlaybackFailed, [this](const QString &m) {
             Failures << m;
         });
@@ -88,6 +90,7 @@ struct TRig : TScheduleRig
         while (Time.TimeOfDayMSecs() / 250 != at / 250) {
             Time.Advance(250);
             Clock.CheckAlarm();
+            Sequencer.ClockTick();
             Deliver();
         }
     }
@@ -161,17 +164,6 @@ TEST(Sequencer, PlayNeedsAConstantListRow)
         EXPECT_FALSE(r.Sequencer.Playing());
         EXPECT_TRUE(r.Graph.Played.isEmpty());
     }
-}
-
-TEST(Sequencer, AnErrorUnderPlayGoesToTheOperator)
-{
-    TRig r({Loop("a"), At("10:00:00", "news")});
-    r.Graph.Broken << "a";
-    const TSequencer::TPlayResult result = r.Sequencer.acPlayExecute();
-    EXPECT_EQ(result.Outcome, TSequencer::TPlayOutcome::Failed);
-    EXPECT_EQ(result.Message, "cannot play a");
-    EXPECT_TRUE(r.Failures.isEmpty()) << "shown to the operator, not in the status bar";
-    EXPECT_FALSE(r.Clock.AlarmEnabled()) << "nothing armed after a failed Play";
 }
 
 TEST(Sequencer, StopHaltsAndLeavesTheAlarmArmed)
@@ -305,17 +297,91 @@ TEST_P(SequencerFailure, FilesThatFailAreSkippedAndReported)
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "c"}));
     EXPECT_EQ(r.Failures, QStringList({"cannot play b"}));
     EXPECT_TRUE(r.Sequencer.Playing());
+    EXPECT_FALSE(r.Sequencer.Waiting());
     EXPECT_EQ(r.Graph.Current, "c");
+}
 
-    // Every row failing in one pass stops the show, with one closing report.
-    r.Graph.Broken << "a"
-                   << "c";
-    r.Failures.clear();
+TEST_P(SequencerFailure, TheFirstFileFailingUnderPlayIsToldAndTheShowGoesOn)
+{
+    TRig r({Loop("a"), Loop("b"), At("10:00:00", "news")});
+    QStringList refused;
+    QObject::connect(
+            &r.Sequencer, &TSequencer::PlayRefused, [&](const QString &m) { refused << m; });
+    r.Graph.FailLate = GetParam();
+    r.Graph.Broken << "a";
+    EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::Started);
+    EXPECT_EQ(refused, QStringList({"cannot play a"}));
+    EXPECT_TRUE(r.Failures.isEmpty()) << "told to the operator, not in the status bar";
+    EXPECT_TRUE(r.Sequencer.Playing());
+    EXPECT_EQ(r.Graph.Current, "b") << "the next constant-list row plays at once";
+    EXPECT_EQ(r.Clock.AlarmHour(), 10) << "the alarm is armed all the same";
+
+    r.Graph.Broken.clear();
     r.End();
-    EXPECT_FALSE(r.Sequencer.Playing());
-    EXPECT_EQ(r.Graph.Played.mid(3), QStringList({"a", "b", "c"}));
-    ASSERT_EQ(r.Failures.size(), 4);
-    EXPECT_TRUE(r.Failures.last().startsWith("Показ остановлен"));
+    r.WalkTo(Hms(10, 0, 0, 200));
+    r.End();
+    EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "a", "news", "a"}));
+}
+
+TEST_P(SequencerFailure, NothingPlayingTheShowHoldsAndTriesAgainUntilFilesComeBack)
+{
+    // Every file of the constant list gone for three seconds across a cut, then back.
+    TRig r({Loop("a"), Loop("b"), At("09:00:05", "news")}, Hms(9, 0, 0));
+    r.Graph.FailLate = GetParam();
+    r.Play();
+    r.Graph.Broken << "a"
+                   << "b";
+    r.End();
+    EXPECT_TRUE(r.Sequencer.Playing()) << "only Stop ends a show";
+    EXPECT_TRUE(r.Sequencer.Waiting());
+    EXPECT_EQ(r.Graph.Stops, 0) << "the last picture stays";
+    EXPECT_EQ(r.Failures,
+              QStringList({"cannot play b", "cannot play a", TSequencer::NothingPlaysText()}));
+    EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "a"}));
+
+    r.WalkTo(Hms(9, 0, 2, 500)); // retried after 1 s, and 2 s after that
+    r.Graph.Broken.clear();
+    r.WalkTo(Hms(9, 0, 3, 250));
+    EXPECT_FALSE(r.Sequencer.Waiting());
+    EXPECT_EQ(r.Graph.Current, "b") << "the loop goes on where it stopped";
+    EXPECT_EQ(r.Failures.size(), 3) << "retries are quiet";
+    r.WalkTo(Hms(9, 0, 5, 200));
+    EXPECT_EQ(r.Graph.Current, "news") << "the scheduled row still fires";
+    r.End();
+    EXPECT_EQ(r.Graph.Current, "b");
+}
+
+TEST_P(SequencerFailure, AnOutageIsReportedOnceAndRetriedWithGrowingPauses)
+{
+    TRig r({Loop("a"), Loop("b"), At("09:00:30", "news")}, Hms(9, 0, 0));
+    r.Graph.FailLate = GetParam();
+    r.Play();
+    r.Graph.Broken << "a"
+                   << "b"
+                   << "news";
+    r.End();
+    const int before = r.Graph.Played.size();
+    r.WalkTo(Hms(9, 1, 0));
+    // Retries after 1, 2, 4, 8, 16 s, the scheduled row at 30 s, then 30 s apart: a pass each.
+    const QStringList tried = r.Graph.Played.mid(before);
+    EXPECT_LE(tried.size(), 2 * 6 + 3) << tried.join(' ').toStdString();
+    EXPECT_GE(tried.size(), 2 * 5) << tried.join(' ').toStdString();
+    EXPECT_EQ(r.Failures.count(TSequencer::NothingPlaysText()), 1);
+    EXPECT_EQ(r.Failures.size(), 3) << "one report for the outage, none for each retry";
+    EXPECT_EQ(r.Sequencer.RetryPauseMSecs(), 30000);
+    EXPECT_TRUE(r.Sequencer.Playing());
+    EXPECT_TRUE(r.Sequencer.Waiting());
+
+    // A clip of the constant list that plays through ends the outage; the next one is told.
+    r.Graph.Broken.clear();
+    r.WalkTo(Hms(9, 1, 31));
+    EXPECT_FALSE(r.Sequencer.Waiting());
+    r.End();
+    EXPECT_EQ(r.Sequencer.RetryPauseMSecs(), 1000);
+    r.Graph.Broken << "a"
+                   << "b";
+    r.End();
+    EXPECT_EQ(r.Failures.count(TSequencer::NothingPlaysText()), 2);
 }
 
 TEST_P(SequencerFailure, AScheduledFileThatFailsHandsBackToTheLoop)
@@ -344,26 +410,6 @@ TEST_P(SequencerFailure, AnInterruptedFileThatFailsToResumeGivesWayToTheNextRow)
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "news", "b", "c"}));
     EXPECT_EQ(r.Failures, QStringList({"cannot play b"}));
     EXPECT_TRUE(r.Sequencer.Playing());
-}
-
-TEST(Sequencer, AFileThatFailsLateUnderPlayIsToldToTheOperator)
-{
-    TRig r({Loop("a"), Loop("b"), At("10:00:00", "news")});
-    QStringList refused;
-    QObject::connect(
-            &r.Sequencer, &TSequencer::PlayRefused, [&](const QString &m) { refused << m; });
-    r.Graph.FailLate = true;
-    r.Graph.Broken << "a";
-    EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::Started);
-    EXPECT_EQ(refused, QStringList({"cannot play a"}));
-    EXPECT_TRUE(r.Failures.isEmpty()) << "shown to the operator, not in the status bar";
-    EXPECT_EQ(r.Graph.Played, QStringList({"a"}));
-
-    // Play was accepted: the scheduled clip still comes, and the loop goes on after it.
-    r.Graph.Broken.clear();
-    r.WalkTo(Hms(10, 0, 0, 200));
-    r.End();
-    EXPECT_EQ(r.Graph.Played, QStringList({"a", "news", "a"}));
 }
 
 TEST(Sequencer, ALateFailureAfterStopIsIgnored)
@@ -428,6 +474,156 @@ TEST(Sequencer, RunsTwoDaysWithEveryScheduledClipOnTime)
         EXPECT_GE(scheduledStarts[i], day[i % day.size()]) << i;
         EXPECT_LT(scheduledStarts[i], day[i % day.size()] + 250) << i;
     }
+    EXPECT_TRUE(r.Sequencer.Playing());
+    EXPECT_TRUE(r.Failures.isEmpty());
+}
+
+namespace {
+
+// The show on the fake clock as the real one runs it: the clock checked every 450 ms and at the
+// start of the armed alarm's second, the sequencer's ticks, and an engine that ends each clip
+// when its length has passed. Every start is kept with the time since the walk began.
+struct TTimedRig : TRig
+{
+    QHash<QString, int> Length;
+    qint64 Elapsed = 0; // since the rig was made
+    qint64 ClipStarted = 0;
+    qint64 NextTick = 450;
+    int Seen = 0;
+    struct TStart
+    {
+        qint64 At;
+        QString Clip;
+    };
+    std::vector<TStart> Starts;
+
+    using TRig::TRig;
+
+    void Note()
+    {
+        if (Graph.Played.size() != Seen)
+            ClipStarted = Elapsed;
+        for (; Seen < Graph.Played.size(); ++Seen)
+            Starts.push_back({Elapsed, Graph.Played[Seen]});
+    }
+    void Step(qint64 ms)
+    {
+        Time.Advance(int(ms));
+        Elapsed += ms;
+    }
+    void RunUntil(qint64 until)
+    {
+        Note();
+        while (Elapsed < until) {
+            qint64 step = std::min(NextTick, until) - Elapsed;
+            if (Clock.AlarmEnabled()) {
+                const qint64 toAlarm = (Clock.AlarmMSecs() - Time.TimeOfDayMSecs() + 86400000)
+                                       % 86400000;
+                if (toAlarm > 0)
+                    step = std::min(step, toAlarm);
+            }
+            const qint64 end = ClipStarted + Length.value(Graph.Current, 0);
+            if (!Graph.Current.isEmpty() && end > Elapsed)
+                step = std::min(step, end - Elapsed);
+            Step(step);
+            if (!Graph.Current.isEmpty() && Elapsed >= ClipStarted + Length.value(Graph.Current))
+                End();
+            Note();
+            Clock.CheckAlarm();
+            Note();
+            if (Elapsed >= NextTick) {
+                NextTick += 450;
+                Sequencer.ClockTick();
+                Note();
+            }
+        }
+    }
+    // The process gets no turn for a while: no check, no tick, no end of clip.
+    void Stall(qint64 ms)
+    {
+        Step(ms);
+        NextTick = Elapsed;
+        ClipStarted += ms;
+    }
+};
+
+} // namespace
+
+TEST(Sequencer, EveryScheduledRowStartsOnceADayAtItsSecond)
+{
+    const qint64 day = 86400000;
+    const int playAt = Hms(9, 0, 0, 300); // inside the second of "nine"
+    TTimedRig r({Loop("a", "00:00:30"),
+                 Loop("b", "00:00:20"),
+                 At("09:00:00", "nine", "00:00:05"),
+                 At("00:00:00", "midnight", "00:00:10"),
+                 At("23:59:59", "last", "00:00:00.500"),
+                 At("10:00:00.500", "half", "00:00:05"),
+                 At("11:00:00", "eleven", "00:00:05"),
+                 At("12:00:00", "one", "00:00:05"),
+                 At("12:00:01", "two", "00:00:05"),
+                 {.FirstRun = "15:00:58",
+                  .RepCount = 5,
+                  .Interval = 1,
+                  .Duration = "00:00:03",
+                  .Caption = "minutely"}},
+                playAt);
+    r.Length = {{"a", 30000},
+                {"b", 20000},
+                {"nine", 5000},
+                {"midnight", 10000},
+                {"last", 500},
+                {"half", 5000},
+                {"eleven", 5000},
+                {"one", 5000},
+                {"two", 5000},
+                {"minutely", 3000}};
+    const auto since = [&](int dayIndex, int timeOfDay) {
+        return dayIndex * day + timeOfDay - playAt;
+    };
+    r.Play();
+    // The second day: a rebuild in the minute of a row that has fired, and the process stopped
+    // for ten seconds across the minute of a scheduled second.
+    r.RunUntil(since(1, Hms(11, 0, 30)));
+    r.Scheduler.RebuildSchedule();
+    r.RunUntil(since(1, Hms(15, 1, 55)));
+    r.Stall(10000);
+    r.RunUntil(since(3, Hms(0, 1, 0)));
+
+    // "day HH:MM:SS caption" per start, in order.
+    const auto line = [](qint64 at, const QString &clip) {
+        return QStringLiteral("%1 %2 %3")
+                .arg(at / day)
+                .arg(DayTime::FormatTimeOfDay(DayTime::FromMSecs(at % day)), clip);
+    };
+    QStringList starts;
+    for (const TTimedRig::TStart &s : r.Starts) {
+        if (s.Clip == "a" || s.Clip == "b")
+            continue;
+        const qint64 at = playAt + s.At;
+        starts << line(at, s.Clip);
+        EXPECT_EQ(at % 1000, 0) << s.Clip.toStdString() << " starts at its second's start";
+    }
+    QStringList expected;
+    for (int d = 0; d < 3; ++d) {
+        std::vector<std::pair<int, QString>> rows;
+        for (const char *clip : {"nine", "half", "eleven", "one", "two", "last"}) {
+            const double first = TMemTable::ToDateTime(r.Files.ValueAt(r.RowOf(clip), F::FirstRun));
+            rows.emplace_back(DayTime::TimeOfDaySeconds(first) * 1000, clip);
+        }
+        for (int k = 0; k < 5; ++k)
+            rows.emplace_back(Hms(15, k, 58), "minutely");
+        std::sort(rows.begin(), rows.end());
+        for (const auto &[at, clip] : rows) {
+            if (d == 0 && clip == "nine")
+                continue; // Play came inside its second
+            if (d == 1 && at == Hms(15, 1, 58))
+                continue; // the stall missed it
+            expected << line(d * day + at, clip);
+        }
+        expected << line((d + 1) * day, "midnight");
+    }
+    EXPECT_EQ(starts, expected);
     EXPECT_TRUE(r.Sequencer.Playing());
     EXPECT_TRUE(r.Failures.isEmpty());
 }
