@@ -4,6 +4,7 @@
 #include "media/MpvGraph.h"
 #include "playlist/PlayListLoad.h"
 #include "schedule/ClockTicker.h"
+#include "settings/WindowLayout.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
 
@@ -102,6 +103,8 @@ TShow::TShow(const TOptions &options, QObject *parent)
 
     if (!options.Headless) {
         FVideoForm = std::make_unique<TVideoForm>(FGraph->Handle(), options.IniFileName);
+        // The show goes on without its window's place stored; the operator learns why.
+        connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TShow::Report);
         if (FOptions.Trace) {
             FVideoForm->Video().SetFrameProbe([this](QRgb centre) {
                 // Black is traced when it begins, and so is the picture coming back.

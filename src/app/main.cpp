@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,11 +23,48 @@ const char UsageText[] = "Использование: seansor --play ФАЙЛ.ap
 
 int SignalPipe[2] = {-1, -1};
 
+// How long a clean end may take after SIGTERM or SIGINT before the process ends regardless.
+constexpr int QuitLimitMSecs = 1500;
+
+void OnWatchdog(int)
+{
+    ::_exit(0);
+}
+
 void OnSignal(int)
 {
     const char byte = 1;
     // Nothing else is safe in a signal handler; the event loop reads the byte.
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+    // The event loop may not be running yet, or may never get the byte: start-up can sit in a
+    // call that does not return (a display that does not answer, a file on a stalled share).
+    // The show must end all the same, so a timer ends the process if the clean way is slow.
+    static volatile sig_atomic_t armed = 0;
+    if (!armed) {
+        armed = 1;
+        itimerval limit = {};
+        limit.it_value.tv_sec = QuitLimitMSecs / 1000;
+        limit.it_value.tv_usec = QuitLimitMSecs % 1000 * 1000;
+        ::setitimer(ITIMER_REAL, &limit, nullptr);
+    }
+}
+
+// Installed before anything that might block, the window system's connection included.
+bool CatchQuitSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+        return false;
+    struct sigaction watchdog = {};
+    watchdog.sa_handler = &OnWatchdog;
+    sigemptyset(&watchdog.sa_mask);
+    sigaction(SIGALRM, &watchdog, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
 }
 
 void PrintLine(FILE *stream, const QString &text)
@@ -40,6 +78,11 @@ void PrintLine(FILE *stream, const QString &text)
 
 int main(int argc, char **argv)
 {
+    // SIGTERM and SIGINT end the show as closing the window does.
+    if (!CatchQuitSignals()) {
+        std::perror("seansor: socketpair");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
     QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
@@ -72,23 +115,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // SIGTERM and SIGINT end the show as closing the window does.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) {
-        std::perror("seansor: socketpair");
-        return 1;
-    }
     QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
         QApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 
     TShow::TOptions options;
     options.IniFileName = IniFileName(QApplication::applicationFilePath());

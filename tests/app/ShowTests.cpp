@@ -59,10 +59,11 @@ protected:
         return path;
     }
 
-    std::unique_ptr<TShow> MakeShow(bool headless)
+    std::unique_ptr<TShow> MakeShow(bool headless, const QString &iniFileName = {})
     {
         TShow::TOptions options;
-        options.IniFileName = TestClips::Folder().filePath("seansor.ini");
+        options.IniFileName = iniFileName.isEmpty() ? TestClips::Folder().filePath("seansor.ini")
+                                                    : iniFileName;
         options.Headless = headless;
         options.Time = &Time;
         options.Report = [this](const QString &m) {
@@ -217,6 +218,23 @@ TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)
     const int firstPicture = int(Events.indexOf("picture"));
     ASSERT_GE(firstPicture, 0) << Events.join('\n').toStdString();
     EXPECT_EQ(Events.indexOf("black", firstPicture), -1) << Events.join('\n').toStdString();
+}
+
+TEST_F(ShowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheShowGoesOn)
+{
+    // A folder in the way of the settings file: nobody, root included, can create it.
+    const QString blocker = TestClips::WriteFile("blocker", "a file, not a folder");
+    const QString ini = blocker + "/seansor.ini";
+    auto show = MakeShow(false, ini);
+    ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}})));
+    show->VideoForm()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(show->VideoForm(), 10000));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 1; }));
+    show->VideoForm()->close(); // the place is written as the window closes
+    EXPECT_EQ(Reports, QStringList({"Unable to write to " + ini}));
+    EXPECT_TRUE(show->Sequencer().Playing());
+    show.reset();
 }
 
 } // namespace
