@@ -2,6 +2,7 @@
 
 #include "media/MediaProbe.h"
 #include "media/MpvGraph.h"
+#include "playlist/DayTime.h"
 #include "playlist/PlayListLoad.h"
 #include "schedule/ClockTicker.h"
 #include "settings/WindowLayout.h"
@@ -66,17 +67,11 @@ TShow::TShow(const TOptions &options, QObject *parent)
     FSequencer = std::make_unique<TSequencer>(FScheduler, *graph);
 
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
-        Trace(QStringLiteral("alarm %1:%2:%3")
-                      .arg(FClock.AlarmHour(), 2, 10, QLatin1Char('0'))
-                      .arg(FClock.AlarmMinute(), 2, 10, QLatin1Char('0'))
-                      .arg(FClock.AlarmSecond(), 2, 10, QLatin1Char('0')));
+        Trace(QStringLiteral("alarm ") + AlarmText());
         FSequencer->ClockAlarm();
     });
     connect(&FClock, &TAlarmClock::AlarmMissed, this, [this] {
-        Trace(QStringLiteral("missed %1:%2:%3")
-                      .arg(FClock.AlarmHour(), 2, 10, QLatin1Char('0'))
-                      .arg(FClock.AlarmMinute(), 2, 10, QLatin1Char('0'))
-                      .arg(FClock.AlarmSecond(), 2, 10, QLatin1Char('0')));
+        Trace(QStringLiteral("missed ") + AlarmText());
         FSequencer->ClockAlarmMissed();
     });
     connect(FTicker.get(), &TClockTicker::Tick, FSequencer.get(), &TSequencer::ClockTick);
@@ -142,6 +137,11 @@ void TShow::Trace(const QString &line) const
 {
     if (FOptions.Trace)
         FOptions.Trace(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line);
+}
+
+QString TShow::AlarmText() const
+{
+    return DayTime::FormatTimeOfDay(DayTime::FromMSecs(FClock.AlarmMSecs()));
 }
 
 QString TShow::CaptionOf(const QString &fileName) const

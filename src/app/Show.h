@@ -62,6 +62,8 @@ private:
     void Report(const QString &message) const;
     void Trace(const QString &line) const;
     QString CaptionOf(const QString &fileName) const;
+    // The armed alarm's time, "HH:MM:SS".
+    QString AlarmText() const;
 
     TOptions FOptions;
     std::unique_ptr<ITimeSource> FOwnTime;
