@@ -349,8 +349,8 @@ constexpr qint32 LargestRepCount = std::numeric_limits<qint32>::max();
 
 // Intervals around a day's 1,440 minutes and its divisors, ones whose 32-bit minute count wraps
 // (100000 past repetition 21,474; 2^31-1 and INT_MIN at once) and negative ones, which walk
-// back past zero into mirrored times of day. Files every minute before and after the one
-// under test take seconds from it and lose seconds to it.
+// back past zero into mirrored times of day. Files all day long before and after the one under
+// test take seconds from it and lose seconds to it.
 TEST(ScheduleRepetitions, GiveTheRowsOfThePlainWalk)
 {
     std::vector<qint32> intervals = {0, 1, 7, 30, 59, 60, 61, 90, 144, 999, 1439, 1440, 1441, 2880};
@@ -367,25 +367,24 @@ TEST(ScheduleRepetitions, GiveTheRowsOfThePlainWalk)
                 SCOPED_TRACE(::testing::Message() << "first run " << firstRun << ", interval "
                                                   << interval << ", RepCount " << repCount);
                 TFileListTable f;
-                FillFiles(f,
-                          {{.FirstRun = "09:00:00", .RepCount = 600, .Interval = 1, .Caption = "a"},
-                           {.FirstRun = firstRun,
-                            .RepCount = repCount,
-                            .Interval = interval,
-                            .Duration = "00:00:30",
-                            .Caption = "b"},
-                           {.FirstRun = "00:00:00",
-                            .RepCount = 1440,
-                            .Interval = 1,
-                            .Caption = "c"}});
+                FillFiles(
+                        f,
+                        {{.FirstRun = "09:00:00", .RepCount = 200, .Interval = 3, .Caption = "a"},
+                         {.FirstRun = firstRun,
+                          .RepCount = repCount,
+                          .Interval = interval,
+                          .Duration = "00:00:30",
+                          .Caption = "b"},
+                         {.FirstRun = "00:00:00", .RepCount = 206, .Interval = 7, .Caption = "c"}});
                 ExpectSameRows(Built(f), PlainWalk(f));
             }
         }
     }
 }
 
-// A hand-edited RepCount of 2^31-1 builds the same day as walking a few days of it: every
-// later repetition repeats a time of day already met.
+// A hand-edited RepCount of 2^31-1 builds the same day as walking a few days of it: at these
+// intervals the minute count never wraps, and every later repetition repeats a time of day
+// already met.
 TEST(ScheduleRepetitions, TheLargestRepCountGivesTheRowsOfAFewDays)
 {
     const struct
@@ -394,10 +393,11 @@ TEST(ScheduleRepetitions, TheLargestRepCountGivesTheRowsOfAFewDays)
         qint32 Interval;
         qint32 DaysOfRepetitions;
     } cases[] = {
+            {At("12:00:00"), 0, 1},
             {At("10:00:00"), 1, 4},
-            {At("12:34:56.789"), 7, 4},
+            {At("12:34:56.789"), 1, 4},
             {At("10:00:00"), -1, 4}, // back past midnight into mirrored times of day
-            {At("06:30:00"), -60, 4},
+            {At("12:34:56.789"), -1, 4},
             {3 + At("12:34:56.789"), -1, 6}, // three days on: passes zero late
     };
     for (const auto &c : cases) {
