@@ -46,7 +46,7 @@ QString SecondsText(int seconds)
 // The starts of one file's repetitions: the first run, then every Interval minutes.
 struct TRepetitions
 {
-    static constexpr qint64 Period = 1440; // minutes in a day
+    static constexpr qint64 Period = 1440; // repetitions: as many as a day has minutes
 
     double FirstRun = 0;
     qint32 Interval = 0;
