@@ -1,5 +1,6 @@
 // Speed of the core on the largest inputs an operator can make: a schedule of 100 files with
-// 999 repetitions each, and a playlist of 10,000 items.
+// 999 repetitions each, a schedule of hand-edited files with the largest repetition count, and
+// a playlist of 10,000 items.
 #include "playlist/DayTime.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListTables.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -59,6 +61,38 @@ void BM_RebuildSchedule(benchmark::State &state)
     state.counters["rows"] = schedule.RecordCount();
 }
 BENCHMARK(BM_RebuildSchedule)->Unit(benchmark::kMillisecond);
+
+// A hand-edited file with the largest RepCount the format holds, at the interval given, and a
+// one-minute file beside it: the dialog stops at 999, the file does not.
+void BM_RebuildScheduleLargestRepCount(benchmark::State &state)
+{
+    using F = TFileListTable;
+    TFileListTable files;
+    TScheduleTable schedule;
+    files.Open();
+    for (const qint32 interval : {qint32(state.range(0)), qint32(1)}) {
+        files.Append();
+        files.SetAsBoolean(F::Active, true);
+        files.SetAsBoolean(F::Schedule, true);
+        files.SetAsString(F::Caption, QStringLiteral("Файл"));
+        files.SetAsString(F::FileName, QStringLiteral("/srv/video/file.mp4"));
+        files.SetAsDateTime(F::FirstRun, DayTime::EncodeTime(6, 0, 30));
+        files.SetAsInteger(F::RepCount, std::numeric_limits<qint32>::max());
+        files.SetAsInteger(F::Interval, interval);
+        files.SetAsDateTime(F::Duration, 20 / 86400.0);
+        files.Post();
+    }
+    schedule.Open();
+    for (auto _ : state)
+        RebuildSchedule(files, schedule);
+    state.counters["rows"] = schedule.RecordCount();
+}
+BENCHMARK(BM_RebuildScheduleLargestRepCount)
+        ->ArgName("interval")
+        ->Arg(7)
+        ->Arg(-1)
+        ->Arg(std::numeric_limits<qint32>::max())
+        ->Unit(benchmark::kMillisecond);
 
 void BM_WritePlayList(benchmark::State &state)
 {

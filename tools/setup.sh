@@ -3,7 +3,8 @@
 #   run    runs the main job: the player on the demo show the build makes (on a virtual
 #          display, with its trace, when there is no display)
 #   test   runs every test, then the core tests and the playlist reader's fuzzer under
-#          AddressSanitizer and UndefinedBehaviorSanitizer
+#          AddressSanitizer and UndefinedBehaviorSanitizer; some run under ru_RU.UTF-8, which
+#          every mode generates when it is missing
 #   bench  runs the benchmarks and prints their figures
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ mode=${1:-run}
 jobs=$(nproc)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev
+          libbenchmark-dev clang libclang-rt-14-dev locales
           libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev
           libqt6opengl6-dev xvfb xauth libgl1-mesa-dri)
 
@@ -28,6 +29,21 @@ install_missing() {
     fi
 }
 
+# The operators' desktops run a comma-decimal locale; the tests switch to it to prove that no
+# number in a file or a command depends on the process locale. Enabled in /etc/locale.gen
+# rather than only compiled, so a later locale-gen (a locales upgrade) keeps it.
+ensure_locale() {
+    # No grep -q: it would stop reading early, and pipefail would count locale's SIGPIPE.
+    locale -a 2>/dev/null | grep -x 'ru_RU\.utf8' >/dev/null && return
+    echo "Generating the ru_RU.UTF-8 locale"
+    if grep -q '^# *ru_RU\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+    fi
+    locale-gen >/dev/null
+}
+
 build_main() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs"
@@ -41,6 +57,7 @@ build_sanitized() {
 }
 
 install_missing
+ensure_locale
 case "$mode" in
 run)
     build_main

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -39,10 +37,13 @@ struct TDecimal
     int Exponent = 0;
 };
 
+// std::to_chars writes what printf's "%.15e" and "%.18f" write in the C locale, with a point
+// whatever locale the process runs in: a decimal comma would make the file unreadable.
 TDecimal ToDecimal(double value)
 {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15e", value);
+    const auto written = std::to_chars(
+            buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 15);
     TDecimal decimal;
     const char *p = buffer;
     decimal.Negative = *p == '-';
@@ -50,7 +51,10 @@ TDecimal ToDecimal(double value)
         ++p;
     decimal.Digits[0] = *p;
     std::memcpy(decimal.Digits + 1, p + 2, 15);
-    decimal.Exponent = std::atoi(p + 18);
+    const char *exponent = p + 18;
+    if (*exponent == '+')
+        ++exponent;
+    std::from_chars(exponent, written.ptr, decimal.Exponent);
     return decimal;
 }
 
@@ -70,8 +74,9 @@ QByteArray FormatDateTime(double value)
     const TDecimal decimal = ToDecimal(value);
     if (decimal.Exponent < -3) {
         char buffer[40];
-        const int length = std::snprintf(buffer, sizeof buffer, "%.18f", value);
-        return QByteArray(buffer, length);
+        const auto written = std::to_chars(
+                buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 18);
+        return QByteArray(buffer, written.ptr - buffer);
     }
     const QByteArrayView digits(decimal.Digits, 16);
     QByteArray text;

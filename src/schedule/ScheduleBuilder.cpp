@@ -3,6 +3,8 @@
 #include "playlist/DayTime.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -41,6 +43,48 @@ QString SecondsText(int seconds)
     return QString(text, 8);
 }
 
+// The starts of one file's repetitions: the first run, then every Interval minutes.
+struct TRepetitions
+{
+    static constexpr qint64 Period = 1440; // repetitions: as many as a day has minutes
+
+    double FirstRun = 0;
+    qint32 Interval = 0;
+
+    double Start(qint64 k) const
+    {
+        // The product is a 32-bit count of minutes and wraps as one.
+        const qint32 minutes = qint32(quint32(k) * quint32(Interval));
+        return FirstRun + double(minutes) * DayTime::OneMinute;
+    }
+
+    // The first of `count` repetitions whose start lies on the other side of zero from the
+    // first run's, found before the minute count wraps; -1 when there is none.
+    qint64 FirstPastZero(qint32 count) const
+    {
+        const qint64 first = DayTime::ToMSecs(FirstRun);
+        if (Interval == 0 || first == 0 || (first > 0) == (Interval > 0))
+            return -1;
+        const qint64 unwrapped = (Interval > 0 ? qint64(std::numeric_limits<qint32>::max())
+                                               : -qint64(std::numeric_limits<qint32>::min()))
+                                 / std::abs(qint64(Interval));
+        const auto past = [&](qint64 k) {
+            const qint64 start = DayTime::ToMSecs(Start(k));
+            return first > 0 ? start < 0 : start > 0;
+        };
+        // Unwrapped, the starts are monotonic: a binary search finds the crossing.
+        qint64 low = 0;
+        qint64 high = std::min<qint64>(count - 1, unwrapped);
+        if (!past(high))
+            return -1;
+        while (high - low > 1) {
+            const qint64 middle = low + (high - low) / 2;
+            (past(middle) ? high : low) = middle;
+        }
+        return high;
+    }
+};
+
 class TDayBuilder
 {
 public:
@@ -64,21 +108,35 @@ public:
             const qint32 repCount = TMemTable::ToInteger(fileList.ValueAt(row, F::RepCount));
             if (repCount <= 0)
                 continue;
-            const double firstRun = TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun));
-            const quint32 interval
-                    = quint32(TMemTable::ToInteger(fileList.ValueAt(row, F::Interval)));
-            const int firstSecond = DayTime::TimeOfDaySeconds(firstRun);
+            const TRepetitions repetitions{
+                    TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun)),
+                    TMemTable::ToInteger(fileList.ValueAt(row, F::Interval))};
+            const int firstSecond = DayTime::TimeOfDaySeconds(repetitions.FirstRun);
             const double length = TMemTable::ToDateTime(fileList.ValueAt(row, F::Duration));
-            for (qint32 k = 0; k < repCount; ++k) {
-                // The product is a 32-bit count of minutes and wraps as one.
-                const qint32 minutes = qint32(quint32(k) * interval);
-                const double start = firstRun + double(minutes) * DayTime::OneMinute;
-                const int second = DayTime::TimeOfDaySeconds(start);
-                if (taken[size_t(second)] || second < firstSecond)
-                    continue;
-                taken[size_t(second)] = true;
-                Rows.push_back({start, length, true, row, second, ++FLastID});
-            }
+            const auto walk = [&](qint64 from, qint64 to) {
+                for (qint64 k = from; k < std::min<qint64>(to, repCount); ++k) {
+                    const double start = repetitions.Start(k);
+                    const int second = DayTime::TimeOfDaySeconds(start);
+                    if (taken[size_t(second)] || second < firstSecond)
+                        continue;
+                    taken[size_t(second)] = true;
+                    Rows.push_back({start, length, true, row, second, ++FLastID});
+                }
+            };
+            // Repetition k + 1440 starts Interval whole days after repetition k, so at the same
+            // time of day: it meets the second that k took or found taken, or falls before the
+            // first run as k did, and adds nothing. Two things break the pairing: starts on
+            // either side of zero (a negative start's time of day is its absolute value's) and
+            // the 32-bit minute count wrapping between them. Until the count wraps the starts
+            // move one way and pass zero at most once, so the first 1,440 repetitions and the
+            // 1,440 from the first one past zero give every row the full count would. Beyond
+            // those, repetitions whose count has wrapped (past 2^31 minutes, 4,000 years on:
+            // only a hand-edited RepCount gets there) are left out with any row only they would
+            // give; walking them all takes seconds a file.
+            walk(0, TRepetitions::Period);
+            if (const qint64 pastZero = repetitions.FirstPastZero(repCount); pastZero > 0)
+                walk(std::max<qint64>(pastZero, TRepetitions::Period),
+                     pastZero + TRepetitions::Period);
         }
     }
 

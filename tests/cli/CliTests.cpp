@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "QtPrinters.h"
 #include "Version.h"
 #include "cli/CliCommands.h"
@@ -7,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,32 @@ TEST_F(CliTest, TheProgramRunsTheShippedExample)
     p.start(QStringLiteral(SEANSOR_CLI_PATH), {"frobnicate"});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+// The operators' desktops run a comma-decimal locale, which the program takes from the
+// environment as every Qt program does; what it prints must not change with it.
+TEST_F(CliTest, TheProgramPrintsTheSameUnderACommaDecimalLocale)
+{
+    ASSERT_TRUE(TCommaLocale().Active()) << TCommaLocale::Missing;
+    const QString path = Write("loose.apl", Windows1251Hint(LooseList));
+    const auto run = [](const QStringList &arguments, const QString &locale) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANG", locale);
+        environment.insert("LC_ALL", locale);
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(SEANSOR_CLI_PATH), arguments);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    };
+    const QList<QStringList> commands = {{"format", path}, {"schedule", path, "--now", "09:10:00"}};
+    for (const QStringList &arguments : commands) {
+        const QByteArray inC = RunCli(arguments).Out; // this process stays in the C locale
+        ASSERT_FALSE(inC.isEmpty());
+        EXPECT_EQ(run(arguments, "C"), inC) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run(arguments, TCommaLocale::Name), inC) << arguments.join(' ').toStdString();
+    }
 }
 
 TEST_F(CliTest, ProbeAnswersForEachFileAndAlwaysExitsWithZero)

@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "QtPrinters.h"
 #include "playlist/ObjectText.h"
 
@@ -522,6 +523,11 @@ TEST(ObjectTextWriterTest, FormatsDateTimesWithEighteenDecimals)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(c.Value), c.Text) << c.Value;
+
+    const TCommaLocale russian;
+    ASSERT_TRUE(russian.Active()) << TCommaLocale::Missing;
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(c.Value), c.Text) << c.Value << " under " << TCommaLocale::Name;
 }
 
 TEST(ObjectTextWriterTest, WritesTextsAsRunsAndCodesBrokenEvery64Characters)

@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "QtPrinters.h"
 #include "playlist/ObjectText.h"
 #include "playlist/PlayListFormat.h"
@@ -612,6 +613,35 @@ TEST_F(PlayListFileTest, LoadsWhatWasSaved)
     ASSERT_TRUE(result.Ok()) << result.Message.toStdString();
     ASSERT_NE(result.PlayList, nullptr);
     EXPECT_EQ(Describe(*result.PlayList), Describe(*WorkedExample()));
+}
+
+// The operators' desktops write numbers with a decimal comma; a playlist saved there must be
+// the file any other machine writes, and must load back.
+TEST_F(PlayListFileTest, SavesAndLoadsTheSameUnderACommaDecimalLocale)
+{
+    TRandomPlayList random(19450509);
+    std::vector<std::unique_ptr<TPlayList>> lists;
+    std::vector<QByteArray> textsInC;
+    for (int i = 0; i < 200; ++i) {
+        lists.push_back(random.Make());
+        textsInC.push_back(WritePlayListText(*lists.back()));
+    }
+
+    const TCommaLocale russian;
+    ASSERT_TRUE(russian.Active()) << TCommaLocale::Missing;
+    ASSERT_TRUE(SavePlayListFile(Path(u"list.apl"_s), *WorkedExample()).Ok());
+    EXPECT_EQ(ReadFile(u"list.apl"_s), WorkedExampleText);
+    const TPlayListLoadResult loaded = LoadPlayListFile(Path(u"list.apl"_s));
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message.toStdString();
+    EXPECT_EQ(Describe(*loaded.PlayList), Describe(*WorkedExample()));
+
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const QByteArray text = WritePlayListText(*lists[i]);
+        ASSERT_EQ(text, textsInC[i]);
+        auto read = ReadPlayListText(text);
+        ASSERT_TRUE(read.IsOk()) << read.Error().toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(Describe(*read.Value()), Describe(*lists[i]));
+    }
 }
 
 TEST_F(PlayListFileTest, TellsAMissingFileFromABadOne)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <utility>
 
 using S = TScheduleTable;
@@ -243,4 +246,168 @@ TEST(ScheduleBuilder, WrappingRepetitionMinutesDoNotBreakTheBuild)
         }
     }
     EXPECT_TRUE(noon);
+}
+
+// Repetitions.
+
+namespace {
+
+// A scheduled row as the comparison sees it; gap rows follow from these.
+struct TScheduledRow
+{
+    double From = 0;
+    double Duration = 0;
+    qint64 FileID = 0;
+    qint64 ScheduleID = 0;
+
+    bool operator==(const TScheduledRow &) const = default;
+};
+
+void PrintTo(const TScheduledRow &r, std::ostream *os)
+{
+    *os << DayTime::FormatLength(r.From).toStdString() << " (" << r.From << ") for "
+        << DayTime::FormatLength(r.Duration).toStdString() << ", file " << r.FileID << ", id "
+        << r.ScheduleID;
+}
+
+// Every repetition walked one by one, as the day was first built: the measure for the builder.
+std::vector<TScheduledRow> PlainWalk(const TFileListTable &f)
+{
+    using F = TFileListTable;
+    std::vector<bool> taken(86400, false);
+    std::vector<TScheduledRow> rows;
+    qint64 id = 0;
+    for (int row = 0; row < f.RecordCount(); ++row) {
+        if (!TMemTable::ToBoolean(f.ValueAt(row, F::Active))
+            || !TMemTable::ToBoolean(f.ValueAt(row, F::Schedule)))
+            continue;
+        const qint32 repCount = TMemTable::ToInteger(f.ValueAt(row, F::RepCount));
+        const qint32 interval = TMemTable::ToInteger(f.ValueAt(row, F::Interval));
+        const double firstRun = TMemTable::ToDateTime(f.ValueAt(row, F::FirstRun));
+        const double duration = TMemTable::ToDateTime(f.ValueAt(row, F::Duration));
+        const int firstSecond = DayTime::TimeOfDaySeconds(firstRun);
+        for (qint32 k = 0; k < repCount; ++k) {
+            const qint32 minutes = qint32(quint32(k) * quint32(interval));
+            const double start = firstRun + double(minutes) * DayTime::OneMinute;
+            const int second = DayTime::TimeOfDaySeconds(start);
+            if (taken[size_t(second)] || second < firstSecond)
+                continue;
+            taken[size_t(second)] = true;
+            rows.push_back(
+                    {start, duration, TMemTable::ToInteger(f.ValueAt(row, F::FileID)), ++id});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TScheduledRow &a, const TScheduledRow &b) {
+        return a.From < b.From;
+    });
+    return rows;
+}
+
+std::vector<TScheduledRow> Built(TFileListTable &f)
+{
+    TScheduleTable s;
+    s.Open();
+    RebuildSchedule(f, s);
+    std::vector<TScheduledRow> rows;
+    for (int i = 0; i < s.RecordCount(); ++i) {
+        if (TMemTable::ToInteger(s.ValueAt(i, S::FileID)) == 0)
+            continue;
+        rows.push_back({TMemTable::ToDateTime(s.ValueAt(i, S::FromTime)),
+                        TMemTable::ToDateTime(s.ValueAt(i, S::Duration)),
+                        TMemTable::ToInteger(s.ValueAt(i, S::FileID)),
+                        TMemTable::ToInteger(s.ValueAt(i, S::ScheduleID))});
+    }
+    return rows;
+}
+
+// The count and the first row that differs: thousands of rows are too many to print.
+void ExpectSameRows(const std::vector<TScheduledRow> &built,
+                    const std::vector<TScheduledRow> &expected)
+{
+    EXPECT_EQ(built.size(), expected.size());
+    const auto [b, e] = std::mismatch(built.begin(), built.end(), expected.begin(), expected.end());
+    if (b != built.end() && e != expected.end())
+        ADD_FAILURE() << "row " << (b - built.begin()) << " is " << ::testing::PrintToString(*b)
+                      << ", the plain walk gives " << ::testing::PrintToString(*e);
+}
+
+// `recNo` counts from 1.
+void SetRepetitions(TFileListTable &f, int recNo, double firstRun, qint32 repCount, qint32 interval)
+{
+    using F = TFileListTable;
+    f.SetRecNo(recNo);
+    f.Edit();
+    f.SetAsDateTime(F::FirstRun, firstRun);
+    f.SetAsInteger(F::RepCount, repCount);
+    f.SetAsInteger(F::Interval, interval);
+    f.Post();
+}
+
+constexpr qint32 LargestRepCount = std::numeric_limits<qint32>::max();
+
+} // namespace
+
+// Intervals around a day's 1,440 minutes and its divisors, ones whose 32-bit minute count wraps
+// (100000 past repetition 21,474; 2^31-1 and INT_MIN at once) and negative ones, which walk
+// back past zero into mirrored times of day. Files all day long before and after the one under
+// test take seconds from it and lose seconds to it.
+TEST(ScheduleRepetitions, GiveTheRowsOfThePlainWalk)
+{
+    std::vector<qint32> intervals = {0, 1, 7, 30, 59, 60, 61, 90, 144, 999, 1439, 1440, 1441, 2880};
+    intervals.insert(intervals.end(), {100000, 2147483647, -2147483647 - 1, -1, -60});
+    const qint32 repCounts[] = {0, 1, 2, 999, 1440, 1441, 3000};
+    const char *firstRuns[] = {"00:00:00", "10:00:00", "12:34:56.789", "23:59:59.999"};
+    for (const char *firstRun : firstRuns) {
+        for (const qint32 interval : intervals) {
+            for (const qint32 repCount : repCounts) {
+                // Past a wrap of the minute count, repetitions over 1,440 are not walked.
+                if (repCount > 1440
+                    && qint64(repCount - 1) * std::abs(qint64(interval)) > 2147483647)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << "first run " << firstRun << ", interval "
+                                                  << interval << ", RepCount " << repCount);
+                TFileListTable f;
+                FillFiles(
+                        f,
+                        {{.FirstRun = "09:00:00", .RepCount = 200, .Interval = 3, .Caption = "a"},
+                         {.FirstRun = firstRun,
+                          .RepCount = repCount,
+                          .Interval = interval,
+                          .Duration = "00:00:30",
+                          .Caption = "b"},
+                         {.FirstRun = "00:00:00", .RepCount = 206, .Interval = 7, .Caption = "c"}});
+                ExpectSameRows(Built(f), PlainWalk(f));
+            }
+        }
+    }
+}
+
+// A hand-edited RepCount of 2^31-1 builds the same day as walking a few days of it: at these
+// intervals the minute count never wraps, and every later repetition repeats a time of day
+// already met.
+TEST(ScheduleRepetitions, TheLargestRepCountGivesTheRowsOfAFewDays)
+{
+    const struct
+    {
+        double FirstRun;
+        qint32 Interval;
+        qint32 DaysOfRepetitions;
+    } cases[] = {
+            {At("12:00:00"), 0, 1},
+            {At("10:00:00"), 1, 4},
+            {At("12:34:56.789"), 1, 4},
+            {At("10:00:00"), -1, 4}, // back past midnight into mirrored times of day
+            {At("12:34:56.789"), -1, 4},
+            {3 + At("12:34:56.789"), -1, 6}, // three days on: passes zero late
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "first run " << c.FirstRun << ", interval " << c.Interval);
+        TFileListTable f;
+        FillFiles(f, {{.RepCount = 600, .Interval = 1, .Caption = "a"}, {.Caption = "b"}});
+        SetRepetitions(f, 2, c.FirstRun, c.DaysOfRepetitions * 1440, c.Interval);
+        const std::vector<TScheduledRow> plain = PlainWalk(f);
+        SetRepetitions(f, 2, c.FirstRun, LargestRepCount, c.Interval);
+        ExpectSameRows(Built(f), plain);
+    }
 }

@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "QtPrinters.h"
 #include "settings/IniFile.h"
 
@@ -264,6 +265,29 @@ protected:
 
     QTemporaryDir FDir;
 };
+
+// Colours and sizes are integers; none may pick up the digit grouping or sign of a locale.
+TEST_F(IniFileDiskTest, SavesAndLoadsNumbersTheSameUnderACommaDecimalLocale)
+{
+    const qint32 values[] = {0, -1, 1000, 12312063, 2147483647, -2147483647 - 1};
+    const auto fill = [&](TIniFile &ini) {
+        for (size_t i = 0; i < std::size(values); ++i)
+            ini.WriteInteger(u"Setup", u"N%1"_s.arg(i), values[i]);
+        ini.WriteBool(u"Setup", u"Flag", true);
+    };
+    TIniFile inC;
+    fill(inC);
+
+    const TCommaLocale russian;
+    ASSERT_TRUE(russian.Active()) << TCommaLocale::Missing;
+    ASSERT_TRUE(UpdateIniFile(Path(u"seansor.ini"_s), fill));
+    EXPECT_EQ(ReadAll(Path(u"seansor.ini"_s)), inC.ToBytes());
+    const TResult<TIniFile> back = TIniFile::Load(Path(u"seansor.ini"_s));
+    ASSERT_TRUE(back);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(back.Value().ReadInteger(u"Setup", u"N%1"_s.arg(i), 7), values[i]);
+    EXPECT_TRUE(back.Value().ReadBool(u"Setup", u"Flag", false));
+}
 
 TEST_F(IniFileDiskTest, AMissingFileIsAnEmptyOne)
 {
