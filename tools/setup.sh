@@ -90,6 +90,8 @@ bench)
             ./build/bin/seansor-show-bench $b 2>/dev/null
     done
     bench/demo-run.sh build/bin build/demo/demo.apl "${SEANSOR_DEMO_MINUTES:-10}"
+    echo "== outage run"
+    bench/outage-run.sh build/bin build/demo
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2
