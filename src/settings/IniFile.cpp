@@ -1,15 +1,16 @@
 #include "IniFile.h"
 
 #include "playlist/AsciiCase.h"
+#include "playlist/RegularFile.h"
 #include "playlist/Windows1251.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -166,19 +167,29 @@ QByteArray TIniFile::ToBytes() const
 
 TResult<TIniFile> TIniFile::Load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        return TResult<TIniFile>::Ok({});
-    if (!file.open(QIODevice::ReadOnly))
-        return TResult<TIniFile>::Fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return TResult<TIniFile>::Fail(file.errorString());
-    return TResult<TIniFile>::Ok(FromBytes(bytes));
+    using TLoadResult = TResult<TIniFile>;
+    const TFileReadResult file = ReadRegularFile(fileName, MaxFileBytes);
+    switch (file.Error) {
+    case TFileReadError::None:
+        return TLoadResult::Ok(FromBytes(file.Bytes));
+    case TFileReadError::Missing:
+        return TLoadResult::Ok({});
+    case TFileReadError::Folder:
+        return TLoadResult::Fail(qt_error_string(EISDIR));
+    case TFileReadError::NotRegular:
+        return TLoadResult::Fail(NotRegularFileMessage(fileName));
+    case TFileReadError::TooLarge:
+        return TLoadResult::Fail(TooLargeFileMessage(fileName));
+    case TFileReadError::Failed:
+        break;
+    }
+    return TLoadResult::Fail(file.Reason);
 }
 
 TStatus TIniFile::Save(const QString &fileName) const
 {
+    if (FileKindOf(fileName) == TFileKind::Other)
+        return TStatus::Fail(NotRegularFileMessage(fileName));
     const QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath()))
         return TStatus::Fail(UnableToWriteMessage(fileName));
@@ -337,8 +348,22 @@ QString UnableToWriteMessage(const QString &fileName)
     return QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(fileName));
 }
 
+QString NotRegularFileMessage(const QString &fileName)
+{
+    return QStringLiteral("Файл настроек \"%1\" не является обычным файлом!")
+            .arg(QDir::toNativeSeparators(fileName));
+}
+
+QString TooLargeFileMessage(const QString &fileName)
+{
+    return QStringLiteral("Файл настроек \"%1\" слишком велик!")
+            .arg(QDir::toNativeSeparators(fileName));
+}
+
 TStatus UpdateIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change)
 {
+    if (FileKindOf(fileName) == TFileKind::Other)
+        return TStatus::Fail(NotRegularFileMessage(fileName));
     TResult<TIniFile> ini = TIniFile::Load(fileName);
     if (!ini)
         return TStatus::Fail(UnableToWriteMessage(fileName));

@@ -35,11 +35,18 @@ public:
     static TIniFile FromBytes(const QByteArray &bytes);
     QByteArray ToBytes() const;
 
-    // A missing file gives an empty one; a file that exists but cannot be read fails.
+    // Far beyond any settings file: a bigger one is not read.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+    // A missing file gives an empty one. Anything else that cannot be read fails, and the
+    // error says why: NotRegularFileMessage for a FIFO, a device or a socket, which is
+    // refused without being opened (opening a FIFO would wait for a writer for ever);
+    // TooLargeFileMessage past MaxFileBytes; otherwise the system's reason.
     static TResult<TIniFile> Load(const QString &fileName);
     // Writes a temporary file beside the target and renames it over the target, so a failed
-    // save leaves the previous file whole. The folder is created when missing. Fails with
-    // "Unable to write to <file>".
+    // save leaves the previous file whole. The folder is created when missing. A FIFO, a
+    // device or a socket in the target's place is left as it is and the save fails with
+    // NotRegularFileMessage; any other failure is "Unable to write to <file>".
     TStatus Save(const QString &fileName) const;
 
     bool SectionExists(QStringView section) const;
@@ -101,10 +108,16 @@ private:
 // text does not convert.
 std::optional<qint32> ParseIniInteger(QStringView text);
 
-// "Unable to write to <file>", the one message of a failed write.
+// "Unable to write to <file>", the message of a failed write.
 QString UnableToWriteMessage(const QString &fileName);
+// "Файл настроек "<file>" не является обычным файлом!": a FIFO, a device or a socket stands
+// where the settings file should be; it is neither read nor written.
+QString NotRegularFileMessage(const QString &fileName);
+// "Файл настроек "<file>" слишком велик!"
+QString TooLargeFileMessage(const QString &fileName);
 
 // Loads the file, lets `change` edit it and saves it, so whatever else the file holds stays.
 // A file that exists but cannot be read is left alone and reported as not writable: writing
-// it from scratch would lose its other sections.
+// it from scratch would lose its other sections. A FIFO, a device or a socket in its place is
+// reported with NotRegularFileMessage instead.
 TStatus UpdateIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change);

@@ -72,11 +72,13 @@ void SaveSettings(const TSettings &settings, TIniFile &ini)
     }
 }
 
-void LoadSettings(TSettings &settings, const QString &fileName)
+TStatus LoadSettings(TSettings &settings, const QString &fileName)
 {
     const TResult<TIniFile> ini = TIniFile::Load(fileName);
-    if (ini)
-        LoadSettings(settings, ini.Value());
+    if (!ini)
+        return TStatus::Fail(ini.Error());
+    LoadSettings(settings, ini.Value());
+    return OkStatus();
 }
 
 TStatus SaveSettings(const TSettings &settings, const QString &fileName)

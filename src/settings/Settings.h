@@ -35,8 +35,10 @@ inline constexpr QStringView SetupSection = u"Setup";
 void LoadSettings(TSettings &settings, const TIniFile &ini);
 void SaveSettings(const TSettings &settings, TIniFile &ini);
 
-// The same on the file. A missing or unreadable file changes nothing and is no error.
-void LoadSettings(TSettings &settings, const QString &fileName);
+// The same on the file. A missing file changes nothing and is no error; a file that cannot be
+// read (a FIFO or a device in its place among others) changes nothing either, and the status
+// says why, for the caller to report.
+TStatus LoadSettings(TSettings &settings, const QString &fileName);
 // Rewrites the file with section "Setup" replaced and everything else kept. Fails with
 // "Unable to write to <file>"; an existing file that cannot be read is not overwritten.
 TStatus SaveSettings(const TSettings &settings, const QString &fileName);

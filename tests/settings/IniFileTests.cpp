@@ -1,5 +1,7 @@
 #include "CommaLocale.h"
+#include "HostileFiles.h"
 #include "QtPrinters.h"
+#include "playlist/RegularFile.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -343,6 +345,51 @@ TEST_F(IniFileDiskTest, UpdateLeavesAFileItCannotReadAlone)
     EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
     EXPECT_FALSE(changed);
     EXPECT_TRUE(QFileInfo(fileName).isDir());
+}
+
+TEST_F(IniFileDiskTest, ReadsNothingButARegularFileAndSaysWhy)
+{
+    using namespace HostileFiles;
+    const TFifo fifo(Path(u"pipe.ini"_s));
+    ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.ini"_s)));
+    ASSERT_TRUE(MakeSocket(Path(u"socket.ini"_s)));
+    for (const QString &name :
+         {fifo.Path(), Path(u"link.ini"_s), Path(u"socket.ini"_s), u"/dev/zero"_s}) {
+        const TResult<TIniFile> ini = TIniFile::Load(name);
+        ASSERT_FALSE(ini) << name.toStdString();
+        EXPECT_EQ(ini.Error(), u"Файл настроек \"%1\" не является обычным файлом!"_s.arg(name));
+        EXPECT_EQ(ini.Error(), NotRegularFileMessage(name));
+    }
+
+    ASSERT_TRUE(MakeSparseFile(Path(u"huge.ini"_s), TIniFile::MaxFileBytes + 1));
+    const TResult<TIniFile> huge = TIniFile::Load(Path(u"huge.ini"_s));
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.Error(), u"Файл настроек \"%1\" слишком велик!"_s.arg(Path(u"huge.ini"_s)));
+}
+
+TEST_F(IniFileDiskTest, NeverWritesOverAFifoOrASocket)
+{
+    using namespace HostileFiles;
+    const TFifo fifo(Path(u"pipe.ini"_s));
+    ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.ini"_s)));
+    ASSERT_TRUE(MakeSocket(Path(u"socket.ini"_s)));
+    TIniFile ini;
+    ini.WriteInteger(u"Setup", u"N", 1);
+    for (const QString &name : {fifo.Path(), Path(u"link.ini"_s), Path(u"socket.ini"_s)}) {
+        const TStatus saved = ini.Save(name);
+        ASSERT_FALSE(saved) << name.toStdString();
+        EXPECT_EQ(saved.Error(), NotRegularFileMessage(name));
+
+        bool changed = false;
+        const TStatus updated = UpdateIniFile(name, [&](TIniFile &) { changed = true; });
+        ASSERT_FALSE(updated) << name.toStdString();
+        EXPECT_EQ(updated.Error(), NotRegularFileMessage(name));
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(FileKindOf(name), TFileKind::Other) << "left in its place";
+    }
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({u"link.ini"_s, u"pipe.ini"_s, u"socket.ini"_s}))
+            << "nothing written beside them";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "settings/Settings.h"
 
@@ -159,6 +160,29 @@ TEST(SettingsFileTest, SavesAndLoadsThroughTheFile)
     TSettings loaded;
     LoadSettings(loaded, fileName);
     EXPECT_EQ(loaded, settings);
+}
+
+// A FIFO in the settings file's place would hold the start-up for ever if it were opened.
+TEST(SettingsFileTest, AFifoInTheFilesPlaceKeepsTheDefaultsAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const HostileFiles::TFifo fifo(dir.filePath(u"seansor.ini"_s));
+    const QString message = u"Файл настроек \"%1\" не является обычным файлом!"_s.arg(fifo.Path());
+
+    TSettings settings;
+    settings.MaxFileNames = 3;
+    const TStatus loaded = LoadSettings(settings, fifo.Path());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.Error(), message);
+    TSettings expected;
+    expected.MaxFileNames = 3;
+    EXPECT_EQ(settings, expected);
+
+    const TStatus saved = SaveSettings(settings, fifo.Path());
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.Error(), message);
+    EXPECT_TRUE(LoadSettings(settings, dir.filePath(u"missing.ini"_s)))
+            << "a missing file is no error";
 }
 
 TEST(SettingsFileTest, ReportsAnUnwritableFolder)
