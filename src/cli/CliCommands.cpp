@@ -47,6 +47,12 @@ std::unique_ptr<TPlayList> Load(const QString &fileName, QIODevice &err)
     case TPlayListLoadError::NotFound:
         Write(err, PlayListLoadText::NotFound(fileName) + QLatin1Char('\n'));
         break;
+    case TPlayListLoadError::NotRegular:
+        Write(err, PlayListLoadText::NotRegular(fileName) + QLatin1Char('\n'));
+        break;
+    case TPlayListLoadError::TooLarge:
+        Write(err, PlayListLoadText::TooLarge(fileName) + QLatin1Char('\n'));
+        break;
     case TPlayListLoadError::CannotOpen:
         Write(err, PlayListLoadText::CannotOpen() + QLatin1Char('\n'));
         break;

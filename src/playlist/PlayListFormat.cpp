@@ -1,10 +1,10 @@
 #include "PlayListFormat.h"
 
-#include "FileExists.h"
 #include "ObjectText.h"
+#include "PlayListLoad.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -240,6 +240,8 @@ TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text)
 
 TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &playList)
 {
+    if (FileKindOf(fileName) == TFileKind::Other)
+        return {TPlayListSaveError::NotRegular, PlayListLoadText::NotRegular(fileName)};
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -254,23 +256,26 @@ TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &p
 TPlayListLoadResult LoadPlayListFile(const QString &fileName)
 {
     TPlayListLoadResult result;
-    if (!FileExists(fileName)) {
+    const TFileReadResult file = ReadRegularFile(fileName, MaxPlayListBytes);
+    switch (file.Error) {
+    case TFileReadError::None:
+        break;
+    case TFileReadError::Missing:
+    case TFileReadError::Folder:
         result.Error = TPlayListLoadError::NotFound;
         return result;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case TFileReadError::NotRegular:
+        result.Error = TPlayListLoadError::NotRegular;
+        return result;
+    case TFileReadError::TooLarge:
+        result.Error = TPlayListLoadError::TooLarge;
+        return result;
+    case TFileReadError::Failed:
         result.Error = TPlayListLoadError::CannotOpen;
-        result.Message = file.errorString();
+        result.Message = file.Reason;
         return result;
     }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.Error = TPlayListLoadError::CannotOpen;
-        result.Message = file.errorString();
-        return result;
-    }
-    auto read = ReadPlayListText(text);
+    auto read = ReadPlayListText(file.Bytes);
     if (!read) {
         result.Error = TPlayListLoadError::Format;
         result.Message = read.Error();

@@ -1,14 +1,24 @@
 #include "PlayListLoad.h"
 
-#include "FileExists.h"
 #include "PlayList.h"
 #include "PlayListFormat.h"
+#include "RegularFile.h"
 
 namespace PlayListLoadText {
 
 QString NotFound(const QString &fileName)
 {
     return QStringLiteral("Не найден файл списка \"%1\"!").arg(fileName);
+}
+
+QString NotRegular(const QString &fileName)
+{
+    return QStringLiteral("Файл списка \"%1\" не является обычным файлом!").arg(fileName);
+}
+
+QString TooLarge(const QString &fileName)
+{
+    return QStringLiteral("Файл списка \"%1\" слишком велик!").arg(fileName);
 }
 
 QString CannotOpen()
@@ -24,6 +34,11 @@ QString CannotRead()
 QString FileMissing(const QString &fileName)
 {
     return QStringLiteral("Файл \"%1\" не существует!").arg(fileName);
+}
+
+QString FileNotRegular(const QString &fileName)
+{
+    return QStringLiteral("Файл \"%1\" не является обычным файлом!").arg(fileName);
 }
 
 QString UnknownFormat(const QString &fileName)
@@ -48,6 +63,12 @@ bool LoadPlayListRows(const QString &fileName,
     case TPlayListLoadError::NotFound:
         report(PlayListLoadText::NotFound(fileName));
         return false;
+    case TPlayListLoadError::NotRegular:
+        report(PlayListLoadText::NotRegular(fileName));
+        return false;
+    case TPlayListLoadError::TooLarge:
+        report(PlayListLoadText::TooLarge(fileName));
+        return false;
     case TPlayListLoadError::CannotOpen:
         report(PlayListLoadText::CannotOpen());
         return false;
@@ -59,9 +80,16 @@ bool LoadPlayListRows(const QString &fileName,
 
     FillFileList(*loaded.PlayList, fileList, [&](const TAVIItem &item) {
         const QString &name = item.FileName();
-        if (!FileExists(name)) {
+        switch (FileKindOf(name)) {
+        case TFileKind::Missing:
+        case TFileKind::Folder:
             report(PlayListLoadText::FileMissing(name));
             return false;
+        case TFileKind::Other:
+            report(PlayListLoadText::FileNotRegular(name));
+            return false;
+        case TFileKind::Regular:
+            break;
         }
         if (checks.IsPlayable && !checks.IsPlayable(name)) {
             report(PlayListLoadText::UnknownFormat(name));

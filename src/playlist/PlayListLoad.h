@@ -9,24 +9,29 @@
 // What loading a playlist file into the file rows asks of the world outside the core.
 struct TPlayListLoadChecks
 {
-    // Whether the media probe can play a file that exists.
+    // Whether the media probe can play a regular file.
     std::function<bool(const QString &fileName)> IsPlayable;
     // Each message for the operator, in the order they arise.
     std::function<void(const QString &message)> Report;
 };
 
-// Reads a playlist file into the file rows: items whose file is missing or cannot be played are
-// left out, each with its message. On failure the rows are left as they were and the reasons
-// have been reported. The schedule is the caller's to rebuild.
+// Reads a playlist file into the file rows: items whose file is missing, is not a regular
+// file or cannot be played are left out, each with its message. On failure the rows are left as
+// they were and the reasons have been reported. The schedule is the caller's to rebuild.
 bool LoadPlayListRows(const QString &fileName,
                       TFileListTable &fileList,
                       const TPlayListLoadChecks &checks);
 
 // The messages, for callers that report them differently.
 namespace PlayListLoadText {
-QString NotFound(const QString &fileName); // the playlist file
+// The playlist file.
+QString NotFound(const QString &fileName);
+QString NotRegular(const QString &fileName);
+QString TooLarge(const QString &fileName);
 QString CannotOpen();
 QString CannotRead();
-QString FileMissing(const QString &fileName);   // an item's file
-QString UnknownFormat(const QString &fileName); // an item's file
+// An item's file.
+QString FileMissing(const QString &fileName);
+QString FileNotRegular(const QString &fileName);
+QString UnknownFormat(const QString &fileName);
 } // namespace PlayListLoadText

@@ -1,8 +1,10 @@
 #include "CommaLocale.h"
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "Version.h"
 #include "cli/CliCommands.h"
 #include "media/TestClips.h"
+#include "playlist/PlayListFormat.h"
 #include "playlist/Windows1251.h"
 
 #include <QBuffer>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -284,4 +287,44 @@ TEST_F(CliTest, TheProgramProbesQuietly)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(p.readAllStandardError(), QByteArray());
     EXPECT_EQ(p.readAllStandardOutput().count("fail\t00:00:00.000\t"), 2);
+}
+
+// The program itself, so that a FIFO opened after all, or /dev/zero read whole, fails the test
+// instead of hanging the suite or taking the machine's memory: the run has a time limit (and
+// the FIFO's watchdog lets a reader go), and its address space is capped.
+TEST_F(CliTest, FormatAndScheduleRefuseWhatIsNotARegularFile)
+{
+    const HostileFiles::TFifo fifo(FDir.filePath("pipe.apl"));
+    const QString huge = FDir.filePath("huge.apl");
+    ASSERT_TRUE(HostileFiles::MakeSparseFile(huge, MaxPlayListBytes + 1));
+    const struct
+    {
+        QString FileName;
+        QString Message;
+    } cases[] = {
+            {fifo.Path(), "Файл списка \"" + fifo.Path() + "\" не является обычным файлом!\n"},
+            {"/dev/zero", "Файл списка \"/dev/zero\" не является обычным файлом!\n"},
+            {huge, "Файл списка \"" + huge + "\" слишком велик!\n"},
+    };
+    for (const auto &c : cases) {
+        for (const char *command : {"format", "schedule"}) {
+            SCOPED_TRACE(std::string(command) + ' ' + c.FileName.toStdString());
+            QProcess p;
+            p.setChildProcessModifier([] {
+                const rlimit cap{rlim_t(2) << 30, rlim_t(2) << 30};
+                ::setrlimit(RLIMIT_AS, &cap);
+            });
+            p.start(QStringLiteral(SEANSOR_CLI_PATH), {command, c.FileName});
+            if (!p.waitForFinished(30000)) {
+                p.kill();
+                p.waitForFinished();
+                ADD_FAILURE() << "no answer";
+                continue;
+            }
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), c.Message);
+            EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include "CommaLocale.h"
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "playlist/ObjectText.h"
 #include "playlist/PlayListFormat.h"
+#include "playlist/PlayListLoad.h"
+#include "playlist/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -658,6 +661,55 @@ TEST_F(PlayListFileTest, TellsAMissingFileFromABadOne)
     EXPECT_EQ(result.Error, TPlayListLoadError::Format);
     EXPECT_EQ(result.Message, u"item expected on line 3"_s);
     EXPECT_EQ(result.PlayList, nullptr);
+}
+
+TEST_F(PlayListFileTest, RefusesWhatIsNotARegularFileWithoutOpeningIt)
+{
+    using namespace HostileFiles;
+    const TFifo fifo(Path(u"pipe.apl"_s));
+    ASSERT_TRUE(MakeSocket(Path(u"socket.apl"_s)));
+    ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.apl"_s)));
+    for (const QString &name :
+         {fifo.Path(), Path(u"link.apl"_s), Path(u"socket.apl"_s), u"/dev/zero"_s}) {
+        const TPlayListLoadResult result = LoadPlayListFile(name);
+        EXPECT_EQ(result.Error, TPlayListLoadError::NotRegular) << name.toStdString();
+        EXPECT_EQ(result.PlayList, nullptr);
+    }
+
+    // A link to a playlist is that playlist.
+    ASSERT_TRUE(SavePlayListFile(Path(u"list.apl"_s), *WorkedExample()).Ok());
+    ASSERT_TRUE(QFile::link(Path(u"list.apl"_s), Path(u"shortcut.apl"_s)));
+    const TPlayListLoadResult linked = LoadPlayListFile(Path(u"shortcut.apl"_s));
+    ASSERT_TRUE(linked.Ok()) << linked.Message.toStdString();
+    EXPECT_EQ(Describe(*linked.PlayList), Describe(*WorkedExample()));
+}
+
+TEST_F(PlayListFileTest, RefusesAPlayListOverTheSizeLimitBeforeReadingIt)
+{
+    ASSERT_TRUE(HostileFiles::MakeSparseFile(Path(u"huge.apl"_s), MaxPlayListBytes + 1));
+    const TPlayListLoadResult huge = LoadPlayListFile(Path(u"huge.apl"_s));
+    EXPECT_EQ(huge.Error, TPlayListLoadError::TooLarge);
+    EXPECT_EQ(huge.PlayList, nullptr);
+
+    // At the limit the file is read, and found to be no playlist.
+    ASSERT_TRUE(HostileFiles::MakeSparseFile(Path(u"full.apl"_s), MaxPlayListBytes));
+    const TPlayListLoadResult full = LoadPlayListFile(Path(u"full.apl"_s));
+    EXPECT_EQ(full.Error, TPlayListLoadError::Format) << full.Message.toStdString();
+}
+
+TEST_F(PlayListFileTest, LeavesAFifoInTheTargetsPlaceAlone)
+{
+    const HostileFiles::TFifo fifo(Path(u"pipe.apl"_s));
+    ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.apl"_s)));
+    for (const QString &name : {fifo.Path(), Path(u"link.apl"_s)}) {
+        const TPlayListSaveResult result = SavePlayListFile(name, *WorkedExample());
+        EXPECT_EQ(result.Error, TPlayListSaveError::NotRegular) << name.toStdString();
+        EXPECT_EQ(result.Message, PlayListLoadText::NotRegular(name));
+    }
+    EXPECT_EQ(FileKindOf(fifo.Path()), TFileKind::Other) << "still the FIFO";
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({u"link.apl"_s, u"pipe.apl"_s}))
+            << "nothing written beside it";
 }
 
 } // namespace

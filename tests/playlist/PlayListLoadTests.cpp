@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
@@ -84,6 +85,22 @@ TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
     EXPECT_EQ(Probed, QStringList({"a.avi", "notes.txt", "b.avi"})) << "only files that exist";
 }
 
+TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFile)
+{
+    const HostileFiles::TFifo fifo(Dir.filePath("pipe.avi"));
+    const QString a = Touch("a.avi");
+    const QString b = Touch("b.avi");
+    const QString list = Save({a, fifo.Path(), "/dev/zero", b});
+
+    ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
+    EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
+    EXPECT_EQ(Reports,
+              QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
+                           "Файл \"/dev/zero\" не является обычным файлом!"}));
+    EXPECT_EQ(Probed, QStringList({"a.avi", "b.avi"}))
+            << "only regular files are probed";
+}
+
 TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
 {
     ASSERT_TRUE(LoadPlayListRows(Save({Touch("a.avi")}), Rows, Checks));
@@ -102,9 +119,16 @@ TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
         int Messages;
         QString Last;
     };
+    const HostileFiles::TFifo fifo(Dir.filePath("pipe.apl"));
+    const QString huge = Dir.filePath("huge.apl");
+    ASSERT_TRUE(HostileFiles::MakeSparseFile(huge, MaxPlayListBytes + 1));
+    const QString notRegular = "\" не является обычным файлом!";
     for (const TCase &c : {TCase{missing, 1, "Не найден файл списка \"" + missing + "\"!"},
                            TCase{Dir.path(), 1, "Не найден файл списка \"" + Dir.path() + "\"!"},
-                           TCase{broken, 2, "Не удается прочитать список !"}}) {
+                           TCase{broken, 2, "Не удается прочитать список !"},
+                           TCase{fifo.Path(), 1, "Файл списка \"" + fifo.Path() + notRegular},
+                           TCase{"/dev/zero", 1, "Файл списка \"/dev/zero" + notRegular},
+                           TCase{huge, 1, "Файл списка \"" + huge + "\" слишком велик!"}}) {
         SCOPED_TRACE(c.FileName.toStdString());
         Reports.clear();
         EXPECT_FALSE(LoadPlayListRows(c.FileName, Rows, Checks));
