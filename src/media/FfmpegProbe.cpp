@@ -1,5 +1,7 @@
 #include "FfmpegProbe.h"
 
+#include "playlist/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,7 +98,9 @@ TFfmpegProbe::TFfmpegProbe(std::chrono::milliseconds timeLimit)
 TProbeResult TFfmpegProbe::Probe(const QString &fileName)
 {
     TProbeResult result;
-    if (fileName.isEmpty())
+    // FFmpeg would open a FIFO and wait for a writer, or read a device without end; nothing
+    // but a regular file is ever a clip.
+    if (!IsRegularFile(fileName))
         return result;
     TDeadline deadline{TClock::now() + FTimeLimit};
     const TInput input = Open(fileName, deadline);

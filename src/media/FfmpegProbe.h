@@ -7,6 +7,7 @@
 // The probe on libavformat and libavcodec, in process: the container is opened, its stream
 // information read, and a decoder looked up for every audio and video stream. Nothing is
 // decoded beyond what reading the stream information needs, and nothing is kept between calls.
+// Anything but a regular file fails without being opened.
 class TFfmpegProbe final : public IMediaProbe
 {
 public:

@@ -1,6 +1,6 @@
 #include "MpvGraph.h"
 
-#include "playlist/FileExists.h"
+#include "playlist/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,8 +121,16 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     if (!FHandle)
         return TStatus::Fail(tr("Видеосистема не запустилась: не могу воспроизвести %1")
                                      .arg(QDir::toNativeSeparators(fileName)));
-    if (!FileExists(fileName))
+    switch (FileKindOf(fileName)) {
+    case TFileKind::Missing:
+    case TFileKind::Folder:
         return TStatus::Fail(FailureText(fileName, tr("файл не найден")));
+    case TFileKind::Other:
+        // mpv would open a FIFO and wait for a writer, or play a device for ever.
+        return TStatus::Fail(FailureText(fileName, tr("не является обычным файлом")));
+    case TFileKind::Regular:
+        break;
+    }
 
     // Nothing here waits for mpv's player thread: its video output may be waiting for a
     // picture to be drawn on this very thread, and a wait would stall both. The entry's id

@@ -42,9 +42,9 @@ public:
     // For the video widget's render context, the only other code that talks to mpv.
     mpv_handle *Handle() const { return FHandle.get(); }
 
-    // Starts a file and returns at once. A missing file fails here; a file that cannot be
-    // opened or decoded fails a moment later through PlaybackFailed, and its first frame on
-    // screen is PlaybackRestart.
+    // Starts a file and returns at once. A missing file, and anything that is not a regular
+    // file, fails here; a file that cannot be opened or decoded fails a moment later through
+    // PlaybackFailed, and its first frame on screen is PlaybackRestart.
     TStatus PlayFile(const QString &fileName) override;
     void Stop() override;
 

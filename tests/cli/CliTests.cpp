@@ -328,3 +328,18 @@ TEST_F(CliTest, FormatAndScheduleRefuseWhatIsNotARegularFile)
         }
     }
 }
+
+TEST_F(CliTest, ProbeFailsAFifoOrADeviceWithoutOpeningIt)
+{
+    const HostileFiles::TFifo fifo(FDir.filePath("pipe.avi"));
+    const QString ok = TestClips::Path(TestClips::TClip::Avi);
+    const TRun r = RunCli({"probe", ok, fifo.Path(), "/dev/zero", ok});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              QStringLiteral("ok\t00:00:00.600\t%1\n"
+                             "fail\t00:00:00.000\t%2\n"
+                             "fail\t00:00:00.000\t/dev/zero\n"
+                             "ok\t00:00:00.600\t%1\n")
+                      .arg(ok, fifo.Path()));
+}

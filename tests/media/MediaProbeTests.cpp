@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "TestClips.h"
 #include "media/FfmpegProbe.h"
@@ -5,16 +6,12 @@
 #include "playlist/DayTime.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -209,38 +206,50 @@ TEST(FfmpegProbe, NamesAreFileNamesWhateverTheyLookLike)
     EXPECT_GT(duration, 0.0);
 }
 
-// A source that keeps sending a little and never enough, as a failing share does: the probe
-// must give up at its time limit rather than wait for the end of the data.
-TEST(FfmpegProbe, GivesUpAtItsTimeLimit)
+// FFmpeg would open a FIFO and wait for a writer for ever, and read a device without end.
+TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    const QString fifo = Folder().filePath("slow.avi");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTemporaryDir dir;
+    const HostileFiles::TFifo fifo(dir.filePath("pipe.avi"));
+    const QString link = dir.filePath("link.avi");
+    ASSERT_TRUE(QFile::link(fifo.Path(), link));
+    TFfmpegProbe probe;
+    for (const QString &name : {fifo.Path(), link, QString("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(probe.Probe(name).Verdict, TProbeVerdict::Fail);
+        EXPECT_FALSE(CheckMediaFile(name));
+        EXPECT_EQ(GetMediaDuration(name), 0.0);
+    }
 
-    std::atomic<bool> stop = false;
-    std::thread writer([&] {
-        const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        if (fd < 0)
-            return;
-        const QByteArray start = ReadAll(Path(TClip::Avi)).left(64);
-        const char zeros[64] = {};
-        bool ok = write(fd, start.constData(), start.size()) == start.size();
-        for (int i = 0; ok && !stop && i < 1000; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ok = write(fd, zeros, sizeof zeros) == qsizetype(sizeof zeros);
-        }
-        close(fd);
-    });
+    // A link to a clip is the clip.
+    const QString clip = dir.filePath("clip.avi");
+    ASSERT_TRUE(QFile::link(Path(TClip::Avi), clip));
+    EXPECT_EQ(probe.Probe(clip).Verdict, TProbeVerdict::Ok);
+}
 
-    TFfmpegProbe probe(std::chrono::milliseconds(300));
-    QElapsedTimer timer;
-    timer.start();
-    const TProbeResult result = probe.Probe(fifo);
-    const qint64 elapsed = timer.elapsed();
-    stop = true;
-    writer.join();
-
-    EXPECT_EQ(result.Verdict, TProbeVerdict::Fail);
-    // The writer would have gone on for 20 s.
-    EXPECT_LT(elapsed, 10000);
+// A file on a share that answers only after the probe's time limit has passed (its open is
+// held here by a lease until well past the limit): the probe gives up instead of reading on.
+TEST(FfmpegProbe, GivesUpOnAFileThatAnswersAfterItsTimeLimit)
+{
+    const QByteArray avi = ReadAll(Path(TClip::Avi));
+    QTemporaryDir dir;
+    for (const int limitMSecs : {300, 60000}) {
+        SCOPED_TRACE(limitMSecs);
+        HostileFiles::TStalledFile stalled(dir.filePath("stalled.avi"), avi);
+        if (!stalled.IsStalled())
+            GTEST_SKIP() << "this file system grants no leases";
+        std::atomic<bool> started = false;
+        TProbeResult result;
+        std::thread prober([&] {
+            TFfmpegProbe probe{std::chrono::milliseconds(limitMSecs)};
+            started = true;
+            result = probe.Probe(stalled.Path());
+        });
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        stalled.Release();
+        prober.join();
+        EXPECT_EQ(result.Verdict, limitMSecs < 1000 ? TProbeVerdict::Fail : TProbeVerdict::Ok);
+    }
 }

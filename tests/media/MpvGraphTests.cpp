@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "TestClips.h"
 #include "media/MpvGraph.h"
 
@@ -164,14 +165,22 @@ TEST_F(MpvGraphTest, AFailureNotYetDeliveredIsDroppedByTheNextPlayFile)
 
 TEST(MpvGraphStart, AFileThatShowsNothingInTimeHasFailed)
 {
-    // A pipe that nobody writes to stands in for a file on a dead network share.
+    // A clip whose data never comes stands in for a file on a dead network share: PlayFile
+    // takes only regular files, so the pipe that nobody writes to is reached through an mpv
+    // edit list whose one segment it is.
     QTemporaryDir dir;
     const QByteArray fifo = QFile::encodeName(dir.filePath("stuck.avi"));
     ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const QString list = dir.filePath("stuck.edl");
+    {
+        QFile edl(list);
+        ASSERT_TRUE(edl.open(QIODevice::WriteOnly));
+        edl.write("# mpv EDL v0\n" + fifo + "\n");
+    }
     TMpvGraph graph(TMpvGraph::TOptions{.Headless = true, .StartTimeoutMSecs = 700});
     QStringList failures;
     QObject::connect(&graph, &TMpvGraph::PlaybackFailed, [&](const QString &m) { failures << m; });
-    ASSERT_TRUE(graph.PlayFile(QFile::decodeName(fifo)));
+    ASSERT_TRUE(graph.PlayFile(list));
     ASSERT_TRUE(WaitUntil([&] { return !failures.isEmpty(); }, 5000));
     EXPECT_TRUE(failures[0].contains("не начал воспроизводиться за 0,7 с")
                 || failures[0].contains("не начал воспроизводиться за 0.7 с"))
@@ -181,6 +190,33 @@ TEST(MpvGraphStart, AFileThatShowsNothingInTimeHasFailed)
     const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0)
         ::close(writer);
+}
+
+// mpv would open a FIFO and wait for a writer, or play a device for ever.
+TEST(MpvGraphStart, WhatIsNotARegularFileFailsAtOnce)
+{
+    QTemporaryDir dir;
+    // Declared before the graph: should mpv wait on the FIFO after all, the FIFO's watchdog lets
+    // it go while the graph is destroyed.
+    const HostileFiles::TFifo fifo(dir.filePath("pipe.avi"));
+    TMpvGraph graph(TMpvGraph::TOptions{.Headless = true});
+    ASSERT_TRUE(graph.IsValid());
+    QStringList failures;
+    QObject::connect(&graph, &TMpvGraph::PlaybackFailed, [&](const QString &m) { failures << m; });
+    for (const QString &name : {fifo.Path(), QString("/dev/zero")}) {
+        const TStatus started = graph.PlayFile(name);
+        ASSERT_FALSE(started) << name.toStdString();
+        EXPECT_EQ(started.Error(),
+                  "Не могу воспроизвести " + name + ": не является обычным файлом");
+    }
+    Settle(300);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+
+    // And the graph plays what comes next.
+    int completions = 0;
+    QObject::connect(&graph, &TMpvGraph::GraphComplete, [&] { ++completions; });
+    ASSERT_TRUE(graph.PlayFile(ThreeClips()[0]));
+    EXPECT_TRUE(WaitUntil([&] { return completions == 1; }));
 }
 
 TEST_F(MpvGraphTest, FileWithOnlyItsAudioUndecodablePlaysItsVideo)
