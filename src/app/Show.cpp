@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include "media/DeadlineProbe.h"
 #include "media/MediaProbe.h"
 #include "media/MpvGraph.h"
 #include "playlist/DayTime.h"
@@ -155,9 +156,11 @@ QString TShow::CaptionOf(const QString &fileName) const
 
 bool TShow::Load(const QString &fileName)
 {
+    // A file on a share that stopped answering costs the deadline, not the window.
+    const std::unique_ptr<IMediaProbe> probe = MakeGuardedProbe();
     TPlayListLoadChecks checks;
-    checks.IsPlayable = [](const QString &name) {
-        return CheckMediaFile(name);
+    checks.IsPlayable = [&probe](const QString &name) {
+        return CheckPlayability(*probe, name);
     };
     checks.Report = [this](const QString &message) {
         Report(message);

@@ -1,7 +1,7 @@
 #include "CliCommands.h"
 
 #include "Version.h"
-#include "media/FfmpegProbe.h"
+#include "media/DeadlineProbe.h"
 #include "playlist/DayTime.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
@@ -142,17 +142,21 @@ const char *VerdictText(TProbeVerdict verdict)
     case TProbeVerdict::Partial:
         return "partial";
     case TProbeVerdict::Fail:
+    case TProbeVerdict::NoAnswer:
         break;
     }
     return "fail";
 }
 
-// A file that cannot be probed is an answer, not an error: the exit code stays 0.
-int Probe(const QStringList &files, QIODevice &out)
+// A file that cannot be probed is an answer, not an error: the exit code stays 0. Each line is
+// written as soon as its file is probed, so a run cut short keeps the answers it gave.
+int Probe(const QStringList &files, QIODevice &out, QIODevice &err)
 {
-    TFfmpegProbe probe;
+    const std::unique_ptr<IMediaProbe> probe = MakeGuardedProbe();
     for (const QString &file : files) {
-        const TProbeResult result = probe.Probe(file);
+        const TProbeResult result = probe->Probe(file);
+        if (result.Verdict == TProbeVerdict::NoAnswer)
+            Write(err, PlayListLoadText::NotAnswering(file) + QLatin1Char('\n'));
         Write(out,
               QStringLiteral("%1\t%2\t%3\n")
                       .arg(QLatin1String(VerdictText(result.Verdict)),
@@ -200,7 +204,7 @@ int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
     if (command == QLatin1String("probe")) {
         if (files.isEmpty())
             return UsageError(err, QStringLiteral("нужен хотя бы один видеофайл"));
-        return Probe(files, out);
+        return Probe(files, out, err);
     }
     if (command != QLatin1String("format") && command != QLatin1String("schedule"))
         return UsageError(err, QStringLiteral("неизвестная команда \"%1\"").arg(command));

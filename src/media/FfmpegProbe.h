@@ -13,10 +13,12 @@ class TFfmpegProbe final : public IMediaProbe
 public:
     static constexpr std::chrono::milliseconds DefaultTimeLimit{5000};
 
-    // Opening and reading the stream information give up after `timeLimit`, so a file on a
-    // share that stopped answering costs seconds, not the program.
+    // Reading the stream information gives up after `timeLimit`, so a file on a share that
+    // answers too slowly costs seconds, not the program. A read or an open that does not
+    // return at all is beyond it: TDeadlineProbe outwaits those.
     explicit TFfmpegProbe(std::chrono::milliseconds timeLimit = DefaultTimeLimit);
 
+    // Keeps nothing between calls, so calls may overlap on several threads.
     TProbeResult Probe(const QString &fileName) override;
 
 private:

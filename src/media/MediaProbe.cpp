@@ -1,6 +1,6 @@
 #include "MediaProbe.h"
 
-#include "FfmpegProbe.h"
+#include "DeadlineProbe.h"
 #include "playlist/DayTime.h"
 
 // Encoding a time of day accepts 0-23 hours, 0-59 minutes and seconds and 0-999 milliseconds;
@@ -20,9 +20,23 @@ bool IsPlayable(const TProbeResult &result)
 
 double DurationOf(const TProbeResult &result)
 {
-    if (result.Verdict == TProbeVerdict::Fail)
+    if (result.Verdict == TProbeVerdict::Fail || result.Verdict == TProbeVerdict::NoAnswer)
         return 0;
     return MSecToTime(result.DurationMSecs).value_or(0);
+}
+
+TPlayability PlayabilityOf(const TProbeResult &result)
+{
+    switch (result.Verdict) {
+    case TProbeVerdict::Ok:
+        return TPlayability::Playable;
+    case TProbeVerdict::NoAnswer:
+        return TPlayability::NoAnswer;
+    case TProbeVerdict::Partial:
+    case TProbeVerdict::Fail:
+        break;
+    }
+    return TPlayability::Unplayable;
 }
 
 bool CheckMediaFile(IMediaProbe &probe, const QString &fileName)
@@ -31,6 +45,15 @@ bool CheckMediaFile(IMediaProbe &probe, const QString &fileName)
         return IsPlayable(probe.Probe(fileName));
     } catch (...) {
         return false;
+    }
+}
+
+TPlayability CheckPlayability(IMediaProbe &probe, const QString &fileName)
+{
+    try {
+        return PlayabilityOf(probe.Probe(fileName));
+    } catch (...) {
+        return TPlayability::Unplayable;
     }
 }
 
@@ -45,12 +68,10 @@ double GetMediaDuration(IMediaProbe &probe, const QString &fileName)
 
 bool CheckMediaFile(const QString &fileName)
 {
-    TFfmpegProbe probe;
-    return CheckMediaFile(probe, fileName);
+    return CheckMediaFile(*MakeGuardedProbe(), fileName);
 }
 
 double GetMediaDuration(const QString &fileName)
 {
-    TFfmpegProbe probe;
-    return GetMediaDuration(probe, fileName);
+    return GetMediaDuration(*MakeGuardedProbe(), fileName);
 }

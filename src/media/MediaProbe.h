@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playlist/PlayListLoad.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -10,9 +12,10 @@
 // probed while a clip plays.
 
 enum class TProbeVerdict {
-    Ok,      // every audio and video stream has a decoder
-    Partial, // it opens, but some of its audio or video streams cannot be decoded
-    Fail,    // it does not open, or nothing in it can be decoded
+    Ok,       // every audio and video stream has a decoder
+    Partial,  // it opens, but some of its audio or video streams cannot be decoded
+    Fail,     // it is not a regular file, it does not open, or nothing in it can be decoded
+    NoAnswer, // it gave no answer in time: the share it is on may have stalled
 };
 
 struct TProbeResult
@@ -41,14 +44,19 @@ std::optional<double> MSecToTime(qint64 msecs);
 // opens the file once.
 bool IsPlayable(const TProbeResult &result);
 double DurationOf(const TProbeResult &result);
+// The same for loading a playlist, which tells a file that does not answer from one that
+// cannot be played.
+TPlayability PlayabilityOf(const TProbeResult &result);
 
 // True only when every audio and video stream of the file can be decoded. Never throws.
 bool CheckMediaFile(IMediaProbe &probe, const QString &fileName);
+// The same, telling a file that does not answer apart. Never throws.
+TPlayability CheckPlayability(IMediaProbe &probe, const QString &fileName);
 // The file's length as a time value below one day; 0 when it cannot be measured, is a day or
 // longer, or the file does not open. A file with an undecodable stream is still measured.
 // Never throws.
 double GetMediaDuration(IMediaProbe &probe, const QString &fileName);
 
-// The same with the FFmpeg probe.
+// The same with the FFmpeg probe behind a deadline (MakeGuardedProbe).
 bool CheckMediaFile(const QString &fileName);
 double GetMediaDuration(const QString &fileName);

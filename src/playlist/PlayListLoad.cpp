@@ -46,6 +46,11 @@ QString UnknownFormat(const QString &fileName)
     return QStringLiteral("Файл \"%1\" неизвестного формата!").arg(fileName);
 }
 
+QString NotAnswering(const QString &fileName)
+{
+    return QStringLiteral("Файл \"%1\" не отвечает!").arg(fileName);
+}
+
 } // namespace PlayListLoadText
 
 bool LoadPlayListRows(const QString &fileName,
@@ -91,11 +96,17 @@ bool LoadPlayListRows(const QString &fileName,
         case TFileKind::Regular:
             break;
         }
-        if (checks.IsPlayable && !checks.IsPlayable(name)) {
+        switch (checks.IsPlayable ? checks.IsPlayable(name) : TPlayability::Playable) {
+        case TPlayability::Playable:
+            return true;
+        case TPlayability::Unplayable:
             report(PlayListLoadText::UnknownFormat(name));
             return false;
+        case TPlayability::NoAnswer:
+            report(PlayListLoadText::NotAnswering(name));
+            return false;
         }
-        return true;
+        return false;
     });
     return true;
 }

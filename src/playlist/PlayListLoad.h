@@ -6,18 +6,26 @@
 
 #include <functional>
 
+// What the media probe makes of a file.
+enum class TPlayability {
+    Playable,
+    Unplayable,
+    NoAnswer, // the probe gave up waiting for the file: its share may have stalled
+};
+
 // What loading a playlist file into the file rows asks of the world outside the core.
 struct TPlayListLoadChecks
 {
-    // Whether the media probe can play a regular file.
-    std::function<bool(const QString &fileName)> IsPlayable;
+    // Asked only of regular files. Unset, every regular file counts as playable.
+    std::function<TPlayability(const QString &fileName)> IsPlayable;
     // Each message for the operator, in the order they arise.
     std::function<void(const QString &message)> Report;
 };
 
 // Reads a playlist file into the file rows: items whose file is missing, is not a regular
-// file or cannot be played are left out, each with its message. On failure the rows are left as
-// they were and the reasons have been reported. The schedule is the caller's to rebuild.
+// file, cannot be played or does not answer the probe are left out, each with its message. On
+// failure the rows are left as they were and the reasons have been reported. The schedule is
+// the caller's to rebuild.
 bool LoadPlayListRows(const QString &fileName,
                       TFileListTable &fileList,
                       const TPlayListLoadChecks &checks);
@@ -34,4 +42,5 @@ QString CannotRead();
 QString FileMissing(const QString &fileName);
 QString FileNotRegular(const QString &fileName);
 QString UnknownFormat(const QString &fileName);
+QString NotAnswering(const QString &fileName);
 } // namespace PlayListLoadText

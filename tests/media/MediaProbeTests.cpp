@@ -27,6 +27,8 @@ const char *Name(TProbeVerdict verdict)
         return "Ok";
     case TProbeVerdict::Partial:
         return "Partial";
+    case TProbeVerdict::NoAnswer:
+        return "NoAnswer";
     case TProbeVerdict::Fail:
         break;
     }
@@ -106,30 +108,35 @@ public:
 TEST(MediaProbeRules, CheckNeedsEveryStreamAndDurationNeedsTheFileToOpen)
 {
     using V = TProbeVerdict;
+    using P = TPlayability;
     const struct
     {
         TProbeResult Result;
         bool Playable;
-        qint64 DurationMSecs; // what GetMediaDuration answers, in milliseconds
+        TPlayability Playability; // what loading a playlist makes of it
+        qint64 DurationMSecs;     // what GetMediaDuration answers, in milliseconds
     } cases[] = {
-            {{V::Ok, 3723456, 2, 2}, true, 3723456},
-            {{V::Ok, 86399999, 1, 1}, true, 86399999},
+            {{V::Ok, 3723456, 2, 2}, true, P::Playable, 3723456},
+            {{V::Ok, 86399999, 1, 1}, true, P::Playable, 86399999},
             // A file with an undecodable stream is refused, but still measured.
-            {{V::Partial, 1500, 2, 1}, false, 1500},
-            {{V::Fail, 1500, 2, 0}, false, 0},
-            {{V::Ok, -1, 1, 1}, true, 0},
-            {{V::Ok, 86400000, 1, 1}, true, 0},
-            {{V::Ok, 0, 1, 1}, true, 0},
+            {{V::Partial, 1500, 2, 1}, false, P::Unplayable, 1500},
+            {{V::Fail, 1500, 2, 0}, false, P::Unplayable, 0},
+            {{V::NoAnswer, 1500, 1, 1}, false, P::NoAnswer, 0},
+            {{V::Ok, -1, 1, 1}, true, P::Playable, 0},
+            {{V::Ok, 86400000, 1, 1}, true, P::Playable, 0},
+            {{V::Ok, 0, 1, 1}, true, P::Playable, 0},
     };
     for (const auto &c : cases) {
         TFakeProbe probe(c.Result);
         EXPECT_EQ(CheckMediaFile(probe, "/srv/a.avi"), c.Playable) << Name(c.Result.Verdict);
+        EXPECT_EQ(CheckPlayability(probe, "/srv/a.avi"), c.Playability) << Name(c.Result.Verdict);
         EXPECT_EQ(GetMediaDuration(probe, "/srv/a.avi"), DayTime::FromMSecs(c.DurationMSecs))
                 << Name(c.Result.Verdict) << ' ' << c.Result.DurationMSecs;
     }
 
     TThrowingProbe throwing;
     EXPECT_FALSE(CheckMediaFile(throwing, "/srv/a.avi"));
+    EXPECT_EQ(CheckPlayability(throwing, "/srv/a.avi"), TPlayability::Unplayable);
     EXPECT_EQ(GetMediaDuration(throwing, "/srv/a.avi"), 0.0);
 }
 

@@ -22,7 +22,11 @@ protected:
         Rows.Open();
         Checks.IsPlayable = [this](const QString &name) {
             Probed << QFileInfo(name).fileName();
-            return !name.endsWith(".txt");
+            if (name.endsWith(".txt"))
+                return TPlayability::Unplayable;
+            if (name.contains("stalled"))
+                return TPlayability::NoAnswer;
+            return TPlayability::Playable;
         };
         Checks.Report = [this](const QString &message) {
             Reports << message;
@@ -85,19 +89,21 @@ TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
     EXPECT_EQ(Probed, QStringList({"a.avi", "notes.txt", "b.avi"})) << "only files that exist";
 }
 
-TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFile)
+TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFileAndWhatDoesNotAnswer)
 {
     const HostileFiles::TFifo fifo(Dir.filePath("pipe.avi"));
     const QString a = Touch("a.avi");
+    const QString stalled = Touch("stalled.avi");
     const QString b = Touch("b.avi");
-    const QString list = Save({a, fifo.Path(), "/dev/zero", b});
+    const QString list = Save({a, fifo.Path(), "/dev/zero", stalled, b});
 
     ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
     EXPECT_EQ(Reports,
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
-                           "Файл \"/dev/zero\" не является обычным файлом!"}));
-    EXPECT_EQ(Probed, QStringList({"a.avi", "b.avi"}))
+                           "Файл \"/dev/zero\" не является обычным файлом!",
+                           "Файл \"" + stalled + "\" не отвечает!"}));
+    EXPECT_EQ(Probed, QStringList({"a.avi", "stalled.avi", "b.avi"}))
             << "only regular files are probed";
 }
 
