@@ -11,7 +11,10 @@ namespace Cli {
 enum ExitCode : int { Success = 0, Unreadable = 1, Usage = 2 };
 
 // `arguments` without the program name. Everything is written as UTF-8 with LF line ends,
-// except `format`, which writes exactly the bytes a save would.
+// except `format`, which writes exactly the bytes a save would. `probe` writes each file's
+// line as soon as it has it, in one write; a file that gives no answer within the probe's
+// deadline is a "fail" line with the reason on `err`. A playlist that is not a regular file,
+// or is too large, is refused with its message on `err` before it is opened.
 int Run(const QStringList &arguments, QIODevice &out, QIODevice &err);
 
 } // namespace Cli

@@ -3,11 +3,13 @@
 #include "QtPrinters.h"
 #include "Version.h"
 #include "cli/CliCommands.h"
+#include "media/DeadlineProbe.h"
 #include "media/TestClips.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/Windows1251.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+
+#include <chrono>
 
 namespace {
 
@@ -342,4 +346,43 @@ TEST_F(CliTest, ProbeFailsAFifoOrADeviceWithoutOpeningIt)
                              "fail\t00:00:00.000\t/dev/zero\n"
                              "ok\t00:00:00.600\t%1\n")
                       .arg(ok, fifo.Path()));
+}
+
+// The second file's open stalls, as on a share that stopped answering, until the kernel would
+// break the lease that holds it (well after the probe's deadline): the first verdict must be
+// out while the program waits, and the program must give up on the file and go on.
+TEST_F(CliTest, TheProgramWritesEachProbeVerdictAsSoonAsItHasIt)
+{
+    QFile breakTime("/proc/sys/fs/lease-break-time");
+    if (!breakTime.open(QIODevice::ReadOnly)
+        || breakTime.readAll().trimmed().toInt() * 1000 < GuardedProbeDeadline.count() + 5000)
+        GTEST_SKIP() << "the kernel breaks leases before the probe's deadline";
+    const QString ok = TestClips::Path(TestClips::TClip::Avi);
+    HostileFiles::TStalledFile stalled(FDir.filePath("stalled.avi"), TestClips::ReadAll(ok));
+    if (!stalled.IsStalled())
+        GTEST_SKIP() << "this file system grants no leases";
+
+    QProcess p;
+    p.start(QStringLiteral(SEANSOR_CLI_PATH), {"probe", ok, stalled.Path(), ok});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.canReadLine() && p.state() == QProcess::Running && waited.elapsed() < 20000)
+        p.waitForReadyRead(1000);
+    ASSERT_TRUE(p.canReadLine()) << "no verdict while the program waits for the second file";
+    EXPECT_EQ(QString::fromUtf8(p.readLine()), "ok\t00:00:00.600\t" + ok + "\n");
+    // The deadline for the second file is seconds away: a line written only at exit would
+    // come with the end of the program.
+    EXPECT_FALSE(p.waitForFinished(1000)) << "the first verdict came only at exit";
+
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        FAIL() << "the program did not give up on the stalled file";
+    }
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              "fail\t00:00:00.000\t" + stalled.Path() + "\nok\t00:00:00.600\t" + ok + "\n");
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "Файл \"" + stalled.Path() + "\" не отвечает!\n");
 }
