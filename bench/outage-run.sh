@@ -6,7 +6,7 @@
 # next scheduled repetition, and end cleanly on SIGTERM. About three minutes.
 set -uo pipefail
 bin=${1:?usage: outage-run.sh BINDIR DEMODIR}
-demo=${2:?usage: outage-run.sh BINDIR DEMODIR}
+demo=$(cd "${2:?usage: outage-run.sh BINDIR DEMODIR}" && pwd)
 work=$(mktemp -d)
 mkdir -m 700 "$work/xdg"
 clips=$work/clips
