@@ -143,8 +143,8 @@ void TSequencer::ClockAlarm()
         break;
     }
     FScheduler.ArmNextAlarm();
-    // A scheduled file that cannot start must not leave the screen as it was: the interrupted
-    // constant-list file goes on as if the scheduled clip had ended.
+    // A scheduled file that cannot start must not bring the show to a standstill: the
+    // interrupted constant-list file goes on as if the scheduled clip had ended.
     if (failed)
         ClipEnded();
     emit StateChanged();
