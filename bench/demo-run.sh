@@ -68,7 +68,7 @@ echo "seansor exit status after SIGTERM: $exit_status"
 median() { [[ -s $1 ]] && sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "median from the alarm second to the first frame: $(median "$work/lates.txt") ms"
 echo "median from the end of a loop clip to the next first frame: $(median "$work/cuts.txt") ms"
-reports=$(grep -v -e VDPAU -e '^ALSA lib' -e 'pw.conf' "$work/stderr.txt" || true)
+reports=$(cat "$work/stderr.txt")
 if [[ -n $reports ]]; then
     echo "stderr:"
     echo "$reports"

@@ -75,6 +75,6 @@ check "SIGTERM ends it with status 0 ($exit_status)" "((exit_status == 0))"
 check "the trace ends with stop" "[[ \$(tail -n 1 '$trace' | awk '{ print \$2 }') == stop ]]"
 if ((status)) || [[ -n ${SEANSOR_KEEP_TRACE:-} ]]; then
     echo "--- trace"; cat "$trace"; echo "--- stderr"
-    grep -v -e VDPAU -e '^ALSA lib' -e 'pw.conf' "$work/stderr.txt"
+    cat "$work/stderr.txt"
 fi
 exit $status

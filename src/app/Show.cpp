@@ -84,6 +84,10 @@ TShow::TShow(const TOptions &options, QObject *parent)
         Trace(QStringLiteral("failed"));
         FSequencer->FilterGraphPlayFailed(message);
     });
+    connect(FGraph.get(), &TMpvGraph::LogMessage, this, [this](const QString &line) {
+        if (FOptions.Log)
+            FOptions.Log(line);
+    });
     connect(FGraph.get(), &TMpvGraph::PlaybackRestart, this, [this] {
         Trace(QStringLiteral("frame"));
     });

@@ -32,6 +32,8 @@ public:
         const ITimeSource *Time = nullptr;
         // Messages for the operator: load problems and files that fail to play.
         std::function<void(const QString &)> Report;
+        // The playback engine's own warnings and errors, for a log.
+        std::function<void(const QString &)> Log;
         // When set, one line per event of the show, each with its time of day, for watching a
         // long run: what starts, when its first frame shows, alarms, ends, and rendered frames
         // whose centre is black.

@@ -1,6 +1,7 @@
 #include "Show.h"
 #include "Version.h"
 #include "settings/Settings.h"
+#include "ui/DialogStacking.h"
 #include "ui/VideoForm.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
+    KeepModalWindowsOnTop(app);
     QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
     QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
 
@@ -126,6 +128,9 @@ int main(int argc, char **argv)
     options.IniFileName = IniFileName(QApplication::applicationFilePath());
     options.Report = [](const QString &message) {
         PrintLine(stderr, message);
+    };
+    options.Log = [](const QString &line) {
+        PrintLine(stderr, QStringLiteral("seansor: ") + line);
     };
     if (trace)
         options.Trace = [](const QString &line) {

@@ -1,5 +1,6 @@
 #include "MpvGraph.h"
 
+#include "MediaOutputs.h"
 #include "playlist/RegularFile.h"
 
 #include <QDir>
@@ -57,7 +58,6 @@ TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
             {"keep-open", "yes"},
             {"background", "#000000"},
             {"keepaspect", "yes"},
-            {"hwdec", "auto-safe"},
             {"gpu-hwdec-interop", "no"},
             // Without a sound card the default output fails and the file ends as an error; with
             // the null output it plays silently and ends normally.
@@ -70,15 +70,23 @@ TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
     if (options.Headless) {
         for (const TOption &o : Headless)
             mpv_set_option_string(h, o.Name, o.Value);
+        mpv_set_option_string(h, "hwdec", "no");
     } else {
         for (const TOption &o : Display)
             mpv_set_option_string(h, o.Name, o.Value);
+        // Looked at once: mpv would otherwise try every decoder and sound system per clip.
+        const TMediaOutputs outputs = ProbeMediaOutputs(SystemMediaOutputPlaces());
+        mpv_set_option_string(h, "hwdec", outputs.HardwareDecoding ? "auto-safe" : "no");
+        if (!outputs.Sound)
+            mpv_set_option_string(h, "ao", "null");
     }
 
     if (mpv_initialize(h) < 0) {
         FHandle.reset();
         return;
     }
+    // mpv's own warnings and errors, for the log; its terminal output is off.
+    mpv_request_log_messages(h, "warn");
     mpv_set_wakeup_callback(h, &TMpvGraph::Wakeup, this);
     FStartTimer.setSingleShot(true);
     connect(&FStartTimer, &QTimer::timeout, this, &TMpvGraph::StartTimedOut);
@@ -281,6 +289,12 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
         case TProperty::LoadReply:
             break;
         }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        emit LogMessage(QStringLiteral("mpv/%1: %2").arg(QString::fromUtf8(message->prefix),
+                                                         QString::fromUtf8(message->text).trimmed()));
         break;
     }
     default:

@@ -55,6 +55,8 @@ signals:
     void PlaybackRestart();
     // The current file could not be started: it never completes.
     void PlaybackFailed(const QString &message);
+    // A warning or an error of mpv itself, "mpv/<module>: <text>": for the log.
+    void LogMessage(const QString &line);
 
 private:
     struct TMpvDeleter

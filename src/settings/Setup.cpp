@@ -111,7 +111,7 @@ TColor TColorFromColor(const QColor &color)
 TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                      | Qt::CustomizeWindowHint)
+                      | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
     , FSettings(settings)
     , FThemeNames(themes.Names())
 {
@@ -386,6 +386,7 @@ bool TFormSetup::RunColorDialog(QColor &color)
         // Qt's own dialog always shows the custom colours beside the full picker; a desktop's
         // native one may hide them. No alpha channel: the settings hold solid colours only.
         ColorDialog->setOptions(QColorDialog::DontUseNativeDialog);
+        ColorDialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     ColorDialog->setCurrentColor(color);
     if (ColorDialog->exec() != QDialog::Accepted)

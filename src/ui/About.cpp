@@ -100,7 +100,7 @@ QLabel *MakeLine(QWidget *parent, const char *name, QPoint pos, const QString &t
 // The dialog is not made see-through: no pixel of it is painted in a key colour, so a colour
 // key would change nothing on screen.
 TAboutForm::TAboutForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
     , FVersionInfoPath(QString::fromLatin1(OwnVersionInfoPath))
     , FOpenUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {

@@ -96,6 +96,38 @@ TEST_F(PlayerTest, PlaysUnderARussianLocaleAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(Player.readAllStandardOutput().endsWith(" stop\n"));
 }
 
+TEST_F(PlayerTest, ABoxWithoutSoundCardOrGpuPrintsNoLinePerClip)
+{
+    // The libraries' probing of decoders and sound systems is done once, and mpv's own messages
+    // go through the program: after the start, sixteen more clip starts add nothing to stderr.
+    const QString list = SavePlayList(
+            {TestClips::ColourClip("quiet-one.avi", "red", "160x120"),
+             TestClips::AudioVideo("quiet-two.mp4", {"-c:v", "libx264", "-c:a", "aac"})});
+    Start({"--play", list, "--trace"});
+    QByteArray trace;
+    QByteArray errors;
+    const auto startsReach = [&](int count) {
+        return QTest::qWaitFor(
+                [&] {
+                    trace += Player.readAllStandardOutput();
+                    errors += Player.readAllStandardError();
+                    return trace.count(" play ") >= count;
+                },
+                60000);
+    };
+    ASSERT_TRUE(startsReach(4)) << trace.toStdString();
+    const QByteArray atStart = errors;
+    ASSERT_TRUE(startsReach(20)) << trace.toStdString();
+    QTest::qWait(300);
+    errors += Player.readAllStandardError();
+    EXPECT_EQ(QString::fromUtf8(errors), QString::fromUtf8(atStart));
+    EXPECT_LE(atStart.count('\n'), 3) << atStart.toStdString();
+    for (const char *library : {"VDPAU", "ALSA", "pw."})
+        EXPECT_FALSE(errors.contains(library)) << errors.toStdString();
+    EXPECT_GE(EndWith(SIGTERM, 5000), 0);
+    EXPECT_EQ(Player.exitCode(), 0);
+}
+
 TEST_F(PlayerTest, EndsWithinTwoSecondsOfSigtermEvenWhileItsStartHangs)
 {
     // A display that takes the connection and never answers: the start-up hangs in the
