@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -240,7 +241,10 @@ void TFormSetup::CopyToSettings(TSettings &settings) const
 {
     if (const QListWidgetItem *item = ListBox->currentItem())
         settings.CurrentThemeName = item->text();
-    settings.ListDir = eListDir->text();
+    // An untouched folder is stored as it was read, so that the file keeps what an earlier
+    // version wrote; a new one is stored with "/".
+    const QString listDir = eListDir->text();
+    settings.ListDir = listDir == FSettings.ListDir ? listDir : ListDirText(listDir);
     settings.HLCurrent = cbHLCurrent->isChecked();
     settings.HLCurrentColor = TColorFromColor(PanelColor(0));
     settings.HLConstant = cbHLConstant->isChecked();
@@ -352,9 +356,13 @@ void TFormSetup::eListDirButtonClick()
 {
     if (!FolderPicker)
         return;
-    const QString folder = FolderPicker(eListDir->text());
+    // The folder may not exist yet (the default names one in the home folder that nobody has
+    // made): the browser then starts at home rather than in whatever the working folder is.
+    const QString home = QDir::homePath();
+    const QString current = ListDirPath(eListDir->text(), home);
+    const QString folder = FolderPicker(QFileInfo(current).isDir() ? current : home);
     if (!folder.isEmpty())
-        eListDir->setText(QDir::toNativeSeparators(folder));
+        eListDir->setText(ListDirText(folder));
 }
 
 void TFormSetup::pHLCurrentClick(QObject *sender)

@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -110,6 +113,32 @@ struct TFakeColorDialog
             return true;
         };
     }
+};
+
+// A fresh, empty home folder for the life of the object: QDir::homePath() follows $HOME.
+class THomeFolder final
+{
+public:
+    THomeFolder()
+        : FHad(qEnvironmentVariableIsSet("HOME"))
+        , FOld(qgetenv("HOME"))
+    {
+        qputenv("HOME", FDir.path().toLocal8Bit());
+    }
+    ~THomeFolder()
+    {
+        if (FHad)
+            qputenv("HOME", FOld);
+        else
+            qunsetenv("HOME");
+    }
+    QString Path() const { return FDir.path(); }
+    QString FilePath(const QString &name) const { return FDir.filePath(name); }
+
+private:
+    QTemporaryDir FDir;
+    bool FHad;
+    QByteArray FOld;
 };
 
 TSettings Changed(std::function<void(TSettings &)> change)
@@ -350,6 +379,7 @@ TEST_F(SetupTest, OkUntouchedStoresTheSelectedThemeAndKeepsTheRest)
 
 TEST_F(SetupTest, OkStoresWhatTheOperatorChanged)
 {
+    const THomeFolder home;
     TSettings settings;
     TFakeColorDialog colors;
     colors.Result = QColor(10, 20, 30);
@@ -376,7 +406,7 @@ TEST_F(SetupTest, OkStoresWhatTheOperatorChanged)
     });
     EXPECT_TRUE(ShowOptions(settings, Themes));
 
-    EXPECT_EQ(folderStarts, QStringList{"Списки\\"}) << "the browser starts at the edit's text";
+    EXPECT_EQ(folderStarts, QStringList{home.Path()}) << "the default's folder is not made yet";
     TSettings expected;
     expected.ListDir = "/srv/signage/lists";
     expected.CurrentThemeName = "Полосатая";
@@ -497,6 +527,80 @@ TEST_F(SetupTest, EnterMovesTheFocusLikeTabAndNeverCloses)
         EXPECT_EQ(visited, order);
         EXPECT_TRUE(openAfterEnter);
         EXPECT_EQ(settings, TSettings()) << "Enter on OK did not accept";
+    }
+}
+
+TEST_F(SetupTest, FolderBrowserStartsAtTheFolderListDirNamesOrAtHome)
+{
+    const THomeFolder home;
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(home.Path()).mkpath("a/b"));
+    QFile file(home.FilePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const struct
+    {
+        const char *Case;
+        QString ListDir;
+        const char *Make; // a folder in the home folder made before the browser opens
+        QString Start;
+    } cases[] = {
+            {"the default while its folder is not made", "Списки\\", nullptr, home.Path()},
+            {"the default once made", "Списки\\", "Списки", home.FilePath("Списки")},
+            {"nested with backslashes", "a\\b\\", nullptr, home.FilePath("a/b")},
+            {"absolute", elsewhere.path() + "/", nullptr, elsewhere.path()},
+            {"absolute and missing", "/nonexistent/lists", nullptr, home.Path()},
+            {"a file rather than a folder", "file", nullptr, home.Path()},
+            {"empty", "", nullptr, home.Path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (c.Make) {
+            ASSERT_TRUE(QDir(home.Path()).mkpath(QString::fromUtf8(c.Make)));
+        }
+        TFormSetup form(Changed([&](TSettings &s) { s.ListDir = c.ListDir; }), Themes);
+        form.show();
+        QStringList starts;
+        // The operator chooses the folder the browser opened at.
+        form.FolderPicker = [&](const QString &start) {
+            starts << start;
+            return start;
+        };
+        Child<QToolButton>(form, "eListDirButton")->click();
+        EXPECT_EQ(starts, QStringList{c.Start});
+
+        TSettings stored;
+        form.CopyToSettings(stored);
+        EXPECT_FALSE(stored.ListDir.contains(u'\\')) << stored.ListDir.toStdString();
+        EXPECT_EQ(ListDirPath(stored.ListDir, home.Path()), c.Start);
+    }
+}
+
+TEST_F(SetupTest, ANewFolderIsStoredWithSlashesAndAnUntouchedOneAsItWasRead)
+{
+    const struct
+    {
+        const char *Case;
+        QString ListDir;
+        QString Typed; // null: left as it was
+        QString Stored;
+    } cases[] = {
+            {"the default untouched", "Списки\\", {}, "Списки\\"},
+            {"an earlier version's nested folder", "a\\b\\", {}, "a\\b\\"},
+            {"typed with backslashes", "Списки\\", "Видео\\Списки\\", "Видео/Списки/"},
+            {"typed absolute", "/srv/lists", "\\srv\\new", "/srv/new"},
+            {"typed with slashes", "Списки\\", "/media/usb", "/media/usb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFormSetup form(Changed([&](TSettings &s) { s.ListDir = c.ListDir; }), Themes);
+        form.show();
+        if (!c.Typed.isNull())
+            Child<QLineEdit>(form, "eListDir")->setText(c.Typed);
+        TSettings stored;
+        form.CopyToSettings(stored);
+        EXPECT_EQ(stored.ListDir, c.Stored);
     }
 }
 
