@@ -1,6 +1,7 @@
 #include "Show.h"
 #include "Version.h"
 #include "settings/Settings.h"
+#include "ui/QtTranslations.h"
 #include "ui/VideoForm.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
+    InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
     QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
 
