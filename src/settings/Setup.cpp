@@ -1,6 +1,7 @@
 #include "settings/Setup.h"
 
 #include "settings/Themes.h"
+#include "ui/DialogFont.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,15 +38,6 @@ const int PanelHeight = 41;
 const int BottomHeight = 33;
 const int ButtonWidth = 80;
 const int ButtonHeight = 25;
-
-// Height -11 of the design: pixels rather than points keep the fixed layout intact
-// on every screen resolution.
-QFont DialogFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    return font;
-}
 
 // The caption sits on whatever colour the operator picks; black on a dark colour could not be
 // read.
@@ -195,6 +187,8 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
             eListDir, ListBox, cbHLCurrent, cbHLConstant, cbHLTime};
     for (QWidget *w : enterMovesOn)
         w->installEventFilter(this);
+
+    SetDialogFont(this);
 }
 
 QFrame *TFormSetup::CreateColorPanel(const char *name, int tag, int top)
