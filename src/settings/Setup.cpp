@@ -343,6 +343,10 @@ void TFormSetup::FillFromSettings()
 void TFormSetup::eKeyPress(QKeyEvent *event)
 {
     event->accept();
+    // Qt's styles frame the focused control only once the keyboard has moved the focus in the
+    // window, which Qt itself notes for Tab and the arrow keys alone; Enter does Tab's work here
+    // and must show the same.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
 }
 

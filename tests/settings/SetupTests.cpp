@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -528,6 +530,45 @@ TEST_F(SetupTest, EnterMovesTheFocusLikeTabAndNeverCloses)
         EXPECT_TRUE(openAfterEnter);
         EXPECT_EQ(settings, TSettings()) << "Enter on OK did not accept";
     }
+}
+
+// Qt's styles draw the focus frame only once the keyboard has moved the focus in a window; Enter
+// moves it here, so the control it reaches must look exactly as after Tab.
+TEST_F(SetupTest, EnterShowsTheFocusFrameAsTabDoes)
+{
+    const QStringList order{"ListBox", "cbHLCurrent", "cbHLConstant", "cbHLTime", "bOK", "bCancel"};
+    const struct
+    {
+        const char *Name;
+        Qt::Key Key;
+    } keys[] = {{"Tab", Qt::Key_Tab}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+    std::map<QString, QImage> afterTab;
+    for (const auto &[name, key] : keys) {
+        SCOPED_TRACE(name);
+        TSettings settings;
+        WhenShown([&](TFormSetup &form) {
+            for (const QString &expected : order) {
+                Press(form, key);
+                QWidget *focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                ASSERT_EQ(focused->objectName(), expected);
+                QStyleOption option;
+                option.initFrom(focused);
+                EXPECT_TRUE(option.state & QStyle::State_HasFocus) << expected.toStdString();
+                EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange)
+                        << expected.toStdString();
+                const QImage look = focused->grab().toImage();
+                if (key == Qt::Key_Tab)
+                    afterTab[expected] = look;
+                else
+                    EXPECT_TRUE(look == afterTab[expected])
+                            << expected.toStdString() << " looks other than after Tab";
+            }
+            Child<QPushButton>(form, "bCancel")->click();
+        });
+        EXPECT_FALSE(ShowOptions(settings, Themes));
+    }
+    EXPECT_EQ(afterTab.size(), size_t(order.size()));
 }
 
 TEST_F(SetupTest, FolderBrowserStartsAtTheFolderListDirNamesOrAtHome)
