@@ -112,8 +112,10 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
     setWindowTitle(QStringLiteral("Опции"));
     setFont(DialogFont());
     // The themes pad push buttons for captions that size them; these have a fixed width and
-    // need the room for the icon and "Отмена".
-    setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
+    // need the room for the icon and "Отмена". Only these: the colour dialog is a child of this
+    // one, and its buttons are sized by their captions.
+    setStyleSheet(
+            QStringLiteral("#pBottom QPushButton { padding-left: 2px; padding-right: 2px; }"));
     setFixedSize(ClientWidth, ClientHeight);
 
     ColorPicker = [this](QColor &color) {

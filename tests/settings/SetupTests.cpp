@@ -705,3 +705,38 @@ TEST_F(SetupTest, PanelsOpenTheColourDialogPresetToTheirColour)
         EXPECT_EQ(form.PanelColor(0), c.Expected);
     }
 }
+
+// The dialog fits its own buttons to their fixed width; the colour dialog it owns sizes its
+// buttons by their captions, as the theme pads them, and must not be narrowed by that.
+TEST_F(SetupTest, TheColourDialogButtonsKeepTheThemesPadding)
+{
+    const auto hints = [](const QWidget &dialog) {
+        QStringList sizes;
+        for (const QPushButton *b : dialog.findChildren<QPushButton *>())
+            sizes << QStringLiteral("%1 %2").arg(b->text()).arg(b->sizeHint().width());
+        return sizes;
+    };
+    for (const QString &theme : {QStringLiteral("Default"), QStringLiteral("Полосатая")}) {
+        SCOPED_TRACE(theme.toStdString());
+        ASSERT_TRUE(Themes.SwitchTo(theme));
+        QColorDialog alone;
+        alone.setOptions(QColorDialog::DontUseNativeDialog);
+        const QStringList expected = hints(alone);
+        ASSERT_FALSE(expected.isEmpty());
+
+        TFormSetup form(TSettings(), Themes);
+        form.show();
+        QStringList owned;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no colour dialog is open";
+                return;
+            }
+            owned = hints(*dialog);
+            dialog->reject();
+        });
+        ClickPanel(form, "pHLTime");
+        EXPECT_EQ(owned, expected);
+    }
+}
