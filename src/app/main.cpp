@@ -2,6 +2,7 @@
 #include "Version.h"
 #include "settings/Settings.h"
 #include "ui/DialogStacking.h"
+#include "ui/QtTranslations.h"
 #include "ui/VideoForm.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     KeepModalWindowsOnTop(app);
+    InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
     QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
 

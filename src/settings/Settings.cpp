@@ -86,6 +86,23 @@ TStatus SaveSettings(const TSettings &settings, const QString &fileName)
     return UpdateIniFile(fileName, [&](TIniFile &ini) { SaveSettings(settings, ini); });
 }
 
+QString ListDirPath(const QString &listDir, const QString &homeDir)
+{
+    QString path = ListDirText(listDir);
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    if (path == u"~" || path.startsWith(u"~/"))
+        path.remove(0, 1);
+    return QDir::cleanPath(homeDir + u'/' + path);
+}
+
+QString ListDirText(const QString &folder)
+{
+    QString text = folder;
+    text.replace(u'\\', u'/');
+    return text;
+}
+
 TIniFileEnvironment TIniFileEnvironment::System()
 {
     return {qEnvironmentVariable("SEANSOR_INI"),

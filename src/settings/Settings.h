@@ -43,6 +43,17 @@ TStatus LoadSettings(TSettings &settings, const QString &fileName);
 // "Unable to write to <file>"; an existing file that cannot be read is not overwritten.
 TStatus SaveSettings(const TSettings &settings, const QString &fileName);
 
+// The folder that ListDir names, as an absolute, clean path. Values from earlier versions, the
+// default among them, separate folders with a backslash, which on Linux would be part of a
+// file name: here it separates folders as "/" does. A relative folder lies in `homeDir` (an
+// empty text is `homeDir` itself); "~" alone or before a separator stands for `homeDir`, as
+// in a shell, while "~name" is a name like any other. Every place that turns ListDir into a
+// real folder goes through this.
+QString ListDirPath(const QString &listDir, const QString &homeDir);
+
+// The text stored in ListDir for a folder the operator chose or typed: "/" between folders.
+QString ListDirText(const QString &folder);
+
 // What the settings file's location depends on besides the executable's path.
 struct TIniFileEnvironment
 {

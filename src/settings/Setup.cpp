@@ -1,11 +1,13 @@
 #include "settings/Setup.h"
 
 #include "settings/Themes.h"
+#include "ui/DialogFont.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,15 +38,6 @@ const int PanelHeight = 41;
 const int BottomHeight = 33;
 const int ButtonWidth = 80;
 const int ButtonHeight = 25;
-
-// Height -11 of the design: pixels rather than points keep the fixed layout intact
-// on every screen resolution.
-QFont DialogFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    return font;
-}
 
 // The caption sits on whatever colour the operator picks; black on a dark colour could not be
 // read.
@@ -119,8 +112,10 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
     setWindowTitle(QStringLiteral("Опции"));
     setFont(DialogFont());
     // The themes pad push buttons for captions that size them; these have a fixed width and
-    // need the room for the icon and "Отмена".
-    setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
+    // need the room for the icon and "Отмена". Only these: the colour dialog is a child of this
+    // one, and its buttons are sized by their captions.
+    setStyleSheet(
+            QStringLiteral("#pBottom QPushButton { padding-left: 2px; padding-right: 2px; }"));
     setFixedSize(ClientWidth, ClientHeight);
 
     ColorPicker = [this](QColor &color) {
@@ -194,6 +189,8 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
             eListDir, ListBox, cbHLCurrent, cbHLConstant, cbHLTime};
     for (QWidget *w : enterMovesOn)
         w->installEventFilter(this);
+
+    SetDialogFont(this);
 }
 
 QFrame *TFormSetup::CreateColorPanel(const char *name, int tag, int top)
@@ -240,7 +237,10 @@ void TFormSetup::CopyToSettings(TSettings &settings) const
 {
     if (const QListWidgetItem *item = ListBox->currentItem())
         settings.CurrentThemeName = item->text();
-    settings.ListDir = eListDir->text();
+    // An untouched folder is stored as it was read, so that the file keeps what an earlier
+    // version wrote; a new one is stored with "/".
+    const QString listDir = eListDir->text();
+    settings.ListDir = listDir == FSettings.ListDir ? listDir : ListDirText(listDir);
     settings.HLCurrent = cbHLCurrent->isChecked();
     settings.HLCurrentColor = TColorFromColor(PanelColor(0));
     settings.HLConstant = cbHLConstant->isChecked();
@@ -345,6 +345,10 @@ void TFormSetup::FillFromSettings()
 void TFormSetup::eKeyPress(QKeyEvent *event)
 {
     event->accept();
+    // Qt's styles frame the focused control only once the keyboard has moved the focus in the
+    // window, which Qt itself notes for Tab and the arrow keys alone; Enter does Tab's work here
+    // and must show the same.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
 }
 
@@ -352,9 +356,13 @@ void TFormSetup::eListDirButtonClick()
 {
     if (!FolderPicker)
         return;
-    const QString folder = FolderPicker(eListDir->text());
+    // The folder may not exist yet (the default names one in the home folder that nobody has
+    // made): the browser then starts at home rather than in whatever the working folder is.
+    const QString home = QDir::homePath();
+    const QString current = ListDirPath(eListDir->text(), home);
+    const QString folder = FolderPicker(QFileInfo(current).isDir() ? current : home);
     if (!folder.isEmpty())
-        eListDir->setText(QDir::toNativeSeparators(folder));
+        eListDir->setText(ListDirText(folder));
 }
 
 void TFormSetup::pHLCurrentClick(QObject *sender)

@@ -41,7 +41,8 @@ public:
     // Asks the operator for a colour, preset to the argument; true and the colour in the
     // argument when one was confirmed. Replaceable so that tests need no real colour dialog.
     std::function<bool(QColor &color)> ColorPicker;
-    // Asks for a folder starting at the given one; an empty result means cancelled.
+    // Asks for a folder starting at the given one, which exists: the folder ListDir names, or
+    // the home folder while that does not exist. An empty result means cancelled.
     std::function<QString(const QString &start)> FolderPicker;
 
     // What OK stores: the dialog's values over `settings`; MaxFileNames is not in the dialog.

@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "settings/Themes.h"
+#include "ui/DialogFont.h"
 #include "ui/VersionInfo.h"
 
 #include <QDesktopServices>
@@ -50,20 +51,10 @@ private:
     QColor FShadowColor;
 };
 
-// Height -11 of the dialog font: pixels rather than points keep the layout figures the same on
-// every screen resolution.
-QFont DialogFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    return font;
-}
-
 // A narrow bold face keeps long product names and versions on their one line.
 QFont HeadingFont(int pixelSize)
 {
-    QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setPixelSize(pixelSize);
+    QFont font = CondensedFont(pixelSize);
     font.setBold(true);
     return font;
 }
@@ -143,6 +134,8 @@ TAboutForm::TAboutForm(QWidget *parent)
     bClose->setGeometry(111, 4, 80, 25);
     bClose->setDefault(true);
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    SetDialogFont(this);
 }
 
 void TAboutForm::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "ui/MesDlg.h"
 
 #include "settings/Themes.h"
+#include "ui/DialogFont.h"
 
 #include <QFont>
 #include <QFrame>
@@ -50,22 +51,11 @@ constexpr std::array<TButtonInfo, 11> ButtonInfos{{
         {mrYesToAll, "Д&а для всех", "bYesToAll"},
 }};
 
-// Height -11 of the original design: pixels rather than points keep the layout figures the
-// same on every screen resolution.
-QFont DialogFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    return font;
-}
-
 // The buttons keep their 75 pixels; a condensed face lets the longest caption, "Игнорировать",
 // fit inside the button's frame.
 QFont ButtonFont()
 {
-    QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setPixelSize(10);
-    return font;
+    return CondensedFont(10);
 }
 
 } // namespace

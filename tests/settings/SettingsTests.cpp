@@ -199,6 +199,51 @@ TEST(SettingsFileTest, ReportsAnUnwritableFolder)
     EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
 }
 
+TEST(ListDirTest, NamesAFolderWithBackslashesAsSeparatorsRelativeToHome)
+{
+    const struct
+    {
+        const char *Name;
+        QString ListDir;
+        QString Home;
+        QString Expected;
+    } cases[] = {
+            {"the default", u"Списки\\"_s, u"/home/op"_s, u"/home/op/Списки"_s},
+            {"the default with a slash", u"Списки/"_s, u"/home/op"_s, u"/home/op/Списки"_s},
+            {"no separator at the end", u"Списки"_s, u"/home/op"_s, u"/home/op/Списки"_s},
+            {"nested with backslashes", u"a\\b\\"_s, u"/home/op"_s, u"/home/op/a/b"_s},
+            {"mixed separators", u"a\\b/c"_s, u"/home/op"_s, u"/home/op/a/b/c"_s},
+            {"absolute", u"/srv/плейлисты/"_s, u"/home/op"_s, u"/srv/плейлисты"_s},
+            {"absolute with backslashes", u"\\srv\\lists"_s, u"/home/op"_s, u"/srv/lists"_s},
+            {"cleaned", u"/srv//lists/./x/.."_s, u"/home/op"_s, u"/srv/lists"_s},
+            {"empty is the home folder", u""_s, u"/home/op"_s, u"/home/op"_s},
+            {"tilde is the home folder", u"~"_s, u"/home/op"_s, u"/home/op"_s},
+            {"tilde before a folder",
+             u"~\\Видео\\Списки"_s,
+             u"/home/op"_s,
+             u"/home/op/Видео/Списки"_s},
+            {"tilde before a name is a name", u"~op"_s, u"/home/op"_s, u"/home/op/~op"_s},
+            {"tilde inside is a name", u"a/~"_s, u"/home/op"_s, u"/home/op/a/~"_s},
+            {"up from home", u"..\\shared"_s, u"/home/op"_s, u"/home/shared"_s},
+            {"a drive letter is a name", u"C:\\Списки"_s, u"/home/op"_s, u"/home/op/C:/Списки"_s},
+            {"home is the root", u"Списки\\"_s, u"/"_s, u"/Списки"_s},
+            {"home with a slash at the end", u"Списки\\"_s, u"/root/"_s, u"/root/Списки"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ListDirPath(c.ListDir, c.Home), c.Expected) << c.Name;
+}
+
+TEST(ListDirTest, StoredTextSeparatesWithSlashesAndNamesTheSameFolder)
+{
+    for (const QString &folder : {u"Списки\\"_s, u"a\\b\\c"_s, u"/srv/lists"_s, u"~"_s, u""_s}) {
+        const QString text = ListDirText(folder);
+        EXPECT_FALSE(text.contains(u'\\')) << folder.toStdString();
+        EXPECT_EQ(ListDirPath(text, u"/home/op"_s), ListDirPath(folder, u"/home/op"_s))
+                << folder.toStdString();
+    }
+    EXPECT_EQ(ListDirText(u"Видео\\Списки\\"_s), u"Видео/Списки/"_s);
+}
+
 TEST(IniFileNameTest, DependsOnTheExecutableTheFolderAndTheEnvironment)
 {
     const struct

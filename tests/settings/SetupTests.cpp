@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +23,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -110,6 +115,32 @@ struct TFakeColorDialog
             return true;
         };
     }
+};
+
+// A fresh, empty home folder for the life of the object: QDir::homePath() follows $HOME.
+class THomeFolder final
+{
+public:
+    THomeFolder()
+        : FHad(qEnvironmentVariableIsSet("HOME"))
+        , FOld(qgetenv("HOME"))
+    {
+        qputenv("HOME", FDir.path().toLocal8Bit());
+    }
+    ~THomeFolder()
+    {
+        if (FHad)
+            qputenv("HOME", FOld);
+        else
+            qunsetenv("HOME");
+    }
+    QString Path() const { return FDir.path(); }
+    QString FilePath(const QString &name) const { return FDir.filePath(name); }
+
+private:
+    QTemporaryDir FDir;
+    bool FHad;
+    QByteArray FOld;
 };
 
 TSettings Changed(std::function<void(TSettings &)> change)
@@ -350,6 +381,7 @@ TEST_F(SetupTest, OkUntouchedStoresTheSelectedThemeAndKeepsTheRest)
 
 TEST_F(SetupTest, OkStoresWhatTheOperatorChanged)
 {
+    const THomeFolder home;
     TSettings settings;
     TFakeColorDialog colors;
     colors.Result = QColor(10, 20, 30);
@@ -376,7 +408,7 @@ TEST_F(SetupTest, OkStoresWhatTheOperatorChanged)
     });
     EXPECT_TRUE(ShowOptions(settings, Themes));
 
-    EXPECT_EQ(folderStarts, QStringList{"Списки\\"}) << "the browser starts at the edit's text";
+    EXPECT_EQ(folderStarts, QStringList{home.Path()}) << "the default's folder is not made yet";
     TSettings expected;
     expected.ListDir = "/srv/signage/lists";
     expected.CurrentThemeName = "Полосатая";
@@ -500,6 +532,119 @@ TEST_F(SetupTest, EnterMovesTheFocusLikeTabAndNeverCloses)
     }
 }
 
+// Qt's styles draw the focus frame only once the keyboard has moved the focus in a window; Enter
+// moves it here, so the control it reaches must look exactly as after Tab.
+TEST_F(SetupTest, EnterShowsTheFocusFrameAsTabDoes)
+{
+    const QStringList order{"ListBox", "cbHLCurrent", "cbHLConstant", "cbHLTime", "bOK", "bCancel"};
+    const struct
+    {
+        const char *Name;
+        Qt::Key Key;
+    } keys[] = {{"Tab", Qt::Key_Tab}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+    std::map<QString, QImage> afterTab;
+    for (const auto &[name, key] : keys) {
+        SCOPED_TRACE(name);
+        TSettings settings;
+        WhenShown([&](TFormSetup &form) {
+            for (const QString &expected : order) {
+                Press(form, key);
+                QWidget *focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                ASSERT_EQ(focused->objectName(), expected);
+                QStyleOption option;
+                option.initFrom(focused);
+                EXPECT_TRUE(option.state & QStyle::State_HasFocus) << expected.toStdString();
+                EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange)
+                        << expected.toStdString();
+                const QImage look = focused->grab().toImage();
+                if (key == Qt::Key_Tab)
+                    afterTab[expected] = look;
+                else
+                    EXPECT_TRUE(look == afterTab[expected])
+                            << expected.toStdString() << " looks other than after Tab";
+            }
+            Child<QPushButton>(form, "bCancel")->click();
+        });
+        EXPECT_FALSE(ShowOptions(settings, Themes));
+    }
+    EXPECT_EQ(afterTab.size(), size_t(order.size()));
+}
+
+TEST_F(SetupTest, FolderBrowserStartsAtTheFolderListDirNamesOrAtHome)
+{
+    const THomeFolder home;
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(home.Path()).mkpath("a/b"));
+    QFile file(home.FilePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const struct
+    {
+        const char *Case;
+        QString ListDir;
+        const char *Make; // a folder in the home folder made before the browser opens
+        QString Start;
+    } cases[] = {
+            {"the default while its folder is not made", "Списки\\", nullptr, home.Path()},
+            {"the default once made", "Списки\\", "Списки", home.FilePath("Списки")},
+            {"nested with backslashes", "a\\b\\", nullptr, home.FilePath("a/b")},
+            {"absolute", elsewhere.path() + "/", nullptr, elsewhere.path()},
+            {"absolute and missing", "/nonexistent/lists", nullptr, home.Path()},
+            {"a file rather than a folder", "file", nullptr, home.Path()},
+            {"empty", "", nullptr, home.Path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (c.Make) {
+            ASSERT_TRUE(QDir(home.Path()).mkpath(QString::fromUtf8(c.Make)));
+        }
+        TFormSetup form(Changed([&](TSettings &s) { s.ListDir = c.ListDir; }), Themes);
+        form.show();
+        QStringList starts;
+        // The operator chooses the folder the browser opened at.
+        form.FolderPicker = [&](const QString &start) {
+            starts << start;
+            return start;
+        };
+        Child<QToolButton>(form, "eListDirButton")->click();
+        EXPECT_EQ(starts, QStringList{c.Start});
+
+        TSettings stored;
+        form.CopyToSettings(stored);
+        EXPECT_FALSE(stored.ListDir.contains(u'\\')) << stored.ListDir.toStdString();
+        EXPECT_EQ(ListDirPath(stored.ListDir, home.Path()), c.Start);
+    }
+}
+
+TEST_F(SetupTest, ANewFolderIsStoredWithSlashesAndAnUntouchedOneAsItWasRead)
+{
+    const struct
+    {
+        const char *Case;
+        QString ListDir;
+        QString Typed; // null: left as it was
+        QString Stored;
+    } cases[] = {
+            {"the default untouched", "Списки\\", {}, "Списки\\"},
+            {"an earlier version's nested folder", "a\\b\\", {}, "a\\b\\"},
+            {"typed with backslashes", "Списки\\", "Видео\\Списки\\", "Видео/Списки/"},
+            {"typed absolute", "/srv/lists", "\\srv\\new", "/srv/new"},
+            {"typed with slashes", "Списки\\", "/media/usb", "/media/usb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFormSetup form(Changed([&](TSettings &s) { s.ListDir = c.ListDir; }), Themes);
+        form.show();
+        if (!c.Typed.isNull())
+            Child<QLineEdit>(form, "eListDir")->setText(c.Typed);
+        TSettings stored;
+        form.CopyToSettings(stored);
+        EXPECT_EQ(stored.ListDir, c.Stored);
+    }
+}
+
 TEST_F(SetupTest, FolderBrowserCancelledOrOpenedByKeyboard)
 {
     TFormSetup form(Changed([](TSettings &s) { s.ListDir = "lists"; }), Themes);
@@ -558,5 +703,40 @@ TEST_F(SetupTest, PanelsOpenTheColourDialogPresetToTheirColour)
         EXPECT_EQ(preset, QColor(255, 221, 187));
         EXPECT_TRUE(solid);
         EXPECT_EQ(form.PanelColor(0), c.Expected);
+    }
+}
+
+// The dialog fits its own buttons to their fixed width; the colour dialog it owns sizes its
+// buttons by their captions, as the theme pads them, and must not be narrowed by that.
+TEST_F(SetupTest, TheColourDialogButtonsKeepTheThemesPadding)
+{
+    const auto hints = [](const QWidget &dialog) {
+        QStringList sizes;
+        for (const QPushButton *b : dialog.findChildren<QPushButton *>())
+            sizes << QStringLiteral("%1 %2").arg(b->text()).arg(b->sizeHint().width());
+        return sizes;
+    };
+    for (const QString &theme : {QStringLiteral("Default"), QStringLiteral("Полосатая")}) {
+        SCOPED_TRACE(theme.toStdString());
+        ASSERT_TRUE(Themes.SwitchTo(theme));
+        QColorDialog alone;
+        alone.setOptions(QColorDialog::DontUseNativeDialog);
+        const QStringList expected = hints(alone);
+        ASSERT_FALSE(expected.isEmpty());
+
+        TFormSetup form(TSettings(), Themes);
+        form.show();
+        QStringList owned;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no colour dialog is open";
+                return;
+            }
+            owned = hints(*dialog);
+            dialog->reject();
+        });
+        ClickPanel(form, "pHLTime");
+        EXPECT_EQ(owned, expected);
     }
 }
