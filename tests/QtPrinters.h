@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,4 +25,15 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 {
     *os << '"' << bytes.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.width() << 'x' << r.height() << (r.x() < 0 ? "" : "+") << r.x()
+        << (r.y() < 0 ? "" : "+") << r.y();
+}
+
+inline void PrintTo(const QSize &s, std::ostream *os)
+{
+    *os << s.width() << 'x' << s.height();
 }

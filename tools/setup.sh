@@ -14,7 +14,7 @@ jobs=$(nproc)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev locales
-          libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev
+          libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev libxcb1-dev
           libqt6opengl6-dev xvfb xauth libgl1-mesa-dri
           icewm x11-utils xdotool qt6-translations-l10n fonts-dejavu-extra)
 

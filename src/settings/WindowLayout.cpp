@@ -1,5 +1,7 @@
 #include "WindowLayout.h"
 
+#include "WindowLayoutX11.h"
+
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
@@ -12,6 +14,7 @@ TWindowLayout::TWindowLayout(QWidget &window, QStringView section, const QString
     , FWindow(&window)
     , FStore(section)
     , FMainForm(section == MainFormSection)
+    , FX11Watch(std::make_unique<TX11FrameWatch>(window, [this] { QueueCheck(); }))
 {
     FStore.SetFileName(iniFileName);
     window.installEventFilter(this);
@@ -25,10 +28,47 @@ int TWindowLayout::PixelsPerInch() const
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
 }
 
-QMargins TWindowLayout::FrameMargins() const
+TWindowLayout::TWindowState TWindowLayout::State() const
 {
-    const QWindow *handle = FWindow ? FWindow->windowHandle() : nullptr;
-    return handle ? handle->frameMargins() : QMargins();
+    if (const std::optional<TX11Window> x11 = QueryX11Window(*FWindow)) {
+        TWindowState state;
+        state.Client = x11->Client;
+        // A window manager frames a window when it maps it, and reframes it some time after its
+        // flags change: a frame on the server before the map, or still the one from before the
+        // change, is not the window's yet.
+        const bool settled
+                = x11->Frame && (!x11->Managed || x11->Mapped) && x11->Frame != FStaleFrame;
+        if (settled)
+            state.Frame = x11->Frame;
+        state.Expected = x11->Frame ? *x11->Frame : FSeen ? FSeen->Frame : QMargins();
+        state.Mapped = x11->Mapped;
+        return state;
+    }
+    // Off X (the offscreen platform) there is no window manager in between: Qt knows it all.
+    const QWindow *handle = FWindow->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    return {FWindow->geometry(), frame, frame, true};
+}
+
+QRect TWindowLayout::Outer(const TWindowState &state, const QMargins &frame) const
+{
+    // The size is Qt's, the one its resize events carry; the server catches up with it.
+    return QRect(state.Client.topLeft(), FWindow->size()).marginsAdded(frame);
+}
+
+QRect TWindowLayout::OuterGeometry() const
+{
+    if (!FWindow)
+        return {};
+    if (FWindow->isVisible()) {
+        const TWindowState state = State();
+        return Outer(state, state.Frame.value_or(state.Expected));
+    }
+    // A hidden window is no longer framed: it is where it was last seen, unless it was moved
+    // since.
+    if (FSeen && FSeen->QtClient == FWindow->geometry())
+        return FSeen->Outer;
+    return FWindow->geometry().marginsAdded(FSeen ? FSeen->Frame : QMargins());
 }
 
 TWindowBounds TWindowLayout::Bounds() const
@@ -38,8 +78,15 @@ TWindowBounds TWindowLayout::Bounds() const
     // A maximised or minimised window is stored with the bounds it will take when restored.
     const bool normal = !(FWindow->windowState()
                           & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    const QRect outer = normal ? FWindow->frameGeometry()
-                               : FWindow->normalGeometry().marginsAdded(FrameMargins());
+    QRect outer;
+    if (FPlacement) {
+        outer = FPlacement->Outer;
+    } else if (normal) {
+        outer = OuterGeometry();
+    } else {
+        const TWindowState state = State();
+        outer = FWindow->normalGeometry().marginsAdded(state.Frame.value_or(state.Expected));
+    }
     return {outer.left(), outer.top(), outer.width(), outer.height()};
 }
 
@@ -47,18 +94,73 @@ void TWindowLayout::SetBounds(const TWindowBounds &bounds)
 {
     if (!FWindow || bounds.Width <= 0 || bounds.Height <= 0)
         return;
-    FPendingOuter = QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
-    PlaceWindow();
+    FPlacement = TPlacement{QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height), {}, false};
+    const TWindowState state = State();
+    Place(state.Frame.value_or(state.Expected), state.Mapped);
 }
 
-void TWindowLayout::PlaceWindow()
+void TWindowLayout::KeepBoundsAcross(const std::function<void()> &change)
 {
-    const QMargins margins = FrameMargins();
-    const QRect client = FPendingOuter->marginsRemoved(margins);
-    FWindow->setGeometry(client);
-    FAssumedMargins = margins;
-    if (!margins.isNull())
-        FPendingOuter.reset();
+    if (!FWindow)
+        return;
+    const TWindowBounds bounds = Bounds();
+    // The window manager reframes a mapped window some time after its flags change; until it
+    // has, the server still reports the old frame.
+    const std::optional<TX11Window> x11 = QueryX11Window(*FWindow);
+    if (x11 && x11->Managed && x11->Mapped)
+        FStaleFrame = x11->Frame;
+    change();
+    SetBounds(bounds);
+}
+
+void TWindowLayout::Place(const QMargins &frame, bool mapped)
+{
+    const QRect client = FPlacement->Outer.marginsRemoved(frame);
+    FPlacement->PlacedFor = frame;
+    FPlacement->PlacedMapped = mapped;
+    if (FWindow->geometry() != client) {
+        FWindow->setGeometry(client);
+    } else if (const std::optional<TX11Window> x11 = QueryX11Window(*FWindow);
+               x11 && x11->Client != client) {
+        // Qt skips a request for the place it believes the window is in, and its belief can be
+        // wrong (see TX11Window).
+        ConfigureX11Client(*FWindow, client);
+    }
+    QueueCheck();
+}
+
+void TWindowLayout::QueueCheck()
+{
+    if (FCheckQueued)
+        return;
+    FCheckQueued = true;
+    // After Qt has handled the event that asked for it, so that Qt's view is current.
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FCheckQueued = false;
+                Check();
+            },
+            Qt::QueuedConnection);
+}
+
+void TWindowLayout::Check()
+{
+    if (!FWindow || !FWindow->isVisible())
+        return;
+    const TWindowState state = State();
+    if (state.Frame) {
+        FStaleFrame.reset();
+        if (FPlacement && (FPlacement->PlacedFor != *state.Frame || !FPlacement->PlacedMapped)) {
+            Place(*state.Frame, true);
+        } else {
+            if (FPlacement && state.Client.marginsAdded(*state.Frame) == FPlacement->Outer)
+                FPlacement.reset();
+            if (!FPlacement)
+                FSeen = TSeen{FWindow->geometry(), Outer(state, *state.Frame), *state.Frame};
+        }
+    }
+    emit OuterGeometryChanged();
 }
 
 bool TWindowLayout::eventFilter(QObject *watched, QEvent *event)
@@ -67,15 +169,18 @@ bool TWindowLayout::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Show:
             FormShow();
+            QueueCheck();
             break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Expose:
-            if (FPendingOuter && FrameMargins() != FAssumedMargins)
-                PlaceWindow();
+            QueueCheck();
             break;
         case QEvent::Hide:
-            FPendingOuter.reset();
+            // Shown again, the window is placed anew from the stored section.
+            if (FPlacement)
+                FSeen = TSeen{FWindow->geometry(), FPlacement->Outer, FPlacement->PlacedFor};
+            FPlacement.reset();
+            FStaleFrame.reset();
             break;
         default:
             break;

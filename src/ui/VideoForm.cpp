@@ -46,6 +46,9 @@ TVideoForm::TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *
     FLayout->SetBorderStyle = [this](TVideoBorderStyle style) {
         SetBorderStyle(style);
     };
+    // The window manager frames the window after it is shown, and reframes it after a toggle,
+    // with no resize of the window's own.
+    connect(FLayout, &TWindowLayout::OuterGeometryChanged, this, &TVideoForm::UpdateCaption);
 
     FVideo->CreateRenderContext();
 }
@@ -67,12 +70,12 @@ void TVideoForm::SetBorderStyle(TVideoBorderStyle style)
         return;
     }
     // setWindowFlags would hide the window and build a new native one (and a new GL context
-    // for the picture); the native window takes the new flags in place instead. A window
-    // manager may move the window while it reframes it, so the outer bounds are put back.
-    const TWindowBounds bounds = FLayout->Bounds();
-    overrideWindowFlags(flags);
-    native->setFlags(flags);
-    FLayout->SetBounds(bounds);
+    // for the picture); the native window takes the new flags in place instead. The outer
+    // bounds stay: the picture takes the frame's place, and a frame comes back inside them.
+    FLayout->KeepBoundsAcross([&] {
+        overrideWindowFlags(flags);
+        native->setFlags(flags);
+    });
 }
 
 void TVideoForm::ToggleBorder()
@@ -111,13 +114,6 @@ void TVideoForm::resizeEvent(QResizeEvent *event)
     UpdateCaption();
 }
 
-void TVideoForm::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    // The frame is often known only once the window manager has placed the window.
-    UpdateCaption();
-}
-
 void TVideoForm::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QWidget::mouseDoubleClickEvent(event);
@@ -126,6 +122,6 @@ void TVideoForm::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TVideoForm::UpdateCaption()
 {
-    const QSize outer = frameGeometry().size();
+    const QSize outer = FLayout->OuterGeometry().size();
     setWindowTitle(QStringLiteral("Видео (%1x%2)").arg(outer.width()).arg(outer.height()));
 }

@@ -39,7 +39,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:

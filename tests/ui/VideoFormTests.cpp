@@ -33,6 +33,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 10000));
     }
 
+    // QTRY_COMPARE reports to QTest, not to GoogleTest, where a timeout would pass unseen.
+    template<class TGet, class TValue>
+    static ::testing::AssertionResult Becomes(TGet get, const TValue &expected)
+    {
+        if (QTest::qWaitFor([&] { return get() == expected; }, 5000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "still " << ::testing::PrintToString(get())
+                                             << ", not " << ::testing::PrintToString(expected);
+    }
+
     static QString Caption(const QWidget &w)
     {
         const QSize outer = w.frameGeometry().size();
@@ -59,7 +69,7 @@ TEST_F(VideoFormTest, CaptionGivesTheOuterSizeAfterEveryResize)
     EXPECT_EQ(form.windowTitle(), Caption(form));
     for (const QSize size : {QSize(640, 480), QSize(200, 150), QSize(801, 333)}) {
         form.resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(form.size(), size, 5000);
+        ASSERT_TRUE(Becomes([&] { return form.size(); }, size));
         EXPECT_EQ(form.windowTitle(), Caption(form));
         EXPECT_GE(form.frameGeometry().width(), size.width());
     }
@@ -70,7 +80,7 @@ TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
     TVideoForm form(nullptr, IniFileName());
     ShowAndWait(form);
     form.setGeometry(150, 120, 480, 270);
-    QTRY_COMPARE_WITH_TIMEOUT(form.geometry(), QRect(150, 120, 480, 270), 5000);
+    ASSERT_TRUE(Becomes([&] { return form.geometry(); }, QRect(150, 120, 480, 270)));
     const QRect outer = form.frameGeometry();
 
     QTest::mouseDClick(&form.Video(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -78,8 +88,7 @@ TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form.isVisible());
-    QTest::qWait(200);
-    EXPECT_EQ(form.frameGeometry(), outer);
+    EXPECT_TRUE(Becomes([&] { return form.frameGeometry(); }, outer));
     // The store is back on, so the next show reads the section again.
     EXPECT_TRUE(form.Layout().Store().Active());
 
@@ -87,8 +96,7 @@ TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
     EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::SizeToolWin);
     EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(form.isVisible());
-    QTest::qWait(200);
-    EXPECT_EQ(form.frameGeometry(), outer);
+    EXPECT_TRUE(Becomes([&] { return form.frameGeometry(); }, outer));
 }
 
 TEST_F(VideoFormTest, CloseHidesWritesTheSectionAndAnnouncesIt)
@@ -111,12 +119,16 @@ TEST_F(VideoFormTest, CloseHidesWritesTheSectionAndAnnouncesIt)
 
 TEST_F(VideoFormTest, ABorderlessWindowComesBackBorderlessInItsPlaceAfterARestart)
 {
+    QRect outer;
     {
         TVideoForm form(nullptr, IniFileName());
         ShowAndWait(form);
         form.setGeometry(100, 90, 400, 300);
-        QTRY_COMPARE_WITH_TIMEOUT(form.geometry(), QRect(100, 90, 400, 300), 5000);
+        ASSERT_TRUE(Becomes([&] { return form.geometry(); }, QRect(100, 90, 400, 300)));
+        // Borderless, the picture takes the whole place of the framed window.
+        outer = form.frameGeometry();
         form.ToggleBorder();
+        ASSERT_TRUE(Becomes([&] { return form.geometry(); }, outer));
         // The program ends with the window shown: the destructor writes the section.
     }
     EXPECT_TRUE(IniText().contains("bsNone")) << IniText().toStdString();
@@ -125,7 +137,8 @@ TEST_F(VideoFormTest, ABorderlessWindowComesBackBorderlessInItsPlaceAfterARestar
     ShowAndWait(form);
     EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::None);
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), QRect(100, 90, 400, 300), 5000);
+    EXPECT_TRUE(Becomes([&] { return form.geometry(); }, outer));
+    EXPECT_EQ(form.frameGeometry(), form.geometry());
 }
 
 TEST_F(VideoFormTest, WithoutAnEngineThePictureIsBlack)
