@@ -1,3 +1,4 @@
+#include "ThemeGuard.h"
 #include "QtPrinters.h"
 #include "settings/Themes.h"
 #include "ui/About.h"
@@ -50,20 +51,6 @@ public:
 
 private:
     QTemporaryDir FDir;
-};
-
-// Leaves the application in "Default" whatever the test switched to.
-class TThemeGuard final
-{
-public:
-    TThemeGuard()
-        : FThemes(QApplication::palette())
-    {}
-    ~TThemeGuard() { FThemes.SwitchTo(QStringLiteral("Default")); }
-    TThemeRegistry &Themes() { return FThemes; }
-
-private:
-    TThemeRegistry FThemes;
 };
 
 using TAnswer = std::function<void(TAboutForm &)>;

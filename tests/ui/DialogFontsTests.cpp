@@ -1,3 +1,4 @@
+#include "ThemeGuard.h"
 #include "QtPrinters.h"
 #include "settings/Setup.h"
 #include "settings/Themes.h"
@@ -18,20 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Leaves the application in "Default" whatever the test switched to.
-class TThemeGuard final
-{
-public:
-    TThemeGuard()
-        : FThemes(QApplication::palette())
-    {}
-    ~TThemeGuard() { FThemes.SwitchTo(QStringLiteral("Default")); }
-    TThemeRegistry &Themes() { return FThemes; }
-
-private:
-    TThemeRegistry FThemes;
-};
 
 // Every dialog of the program as the operator gets it, the message dialog with all its buttons,
 // shown in every theme.
