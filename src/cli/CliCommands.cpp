@@ -41,25 +41,9 @@ int UsageError(QIODevice &err, const QString &problem)
 std::unique_ptr<TPlayList> Load(const QString &fileName, QIODevice &err)
 {
     TPlayListLoadResult loaded = LoadPlayListFile(fileName);
-    switch (loaded.Error) {
-    case TPlayListLoadError::None:
+    if (loaded.Ok())
         return std::move(loaded.PlayList);
-    case TPlayListLoadError::NotFound:
-        Write(err, PlayListLoadText::NotFound(fileName) + QLatin1Char('\n'));
-        break;
-    case TPlayListLoadError::NotRegular:
-        Write(err, PlayListLoadText::NotRegular(fileName) + QLatin1Char('\n'));
-        break;
-    case TPlayListLoadError::TooLarge:
-        Write(err, PlayListLoadText::TooLarge(fileName) + QLatin1Char('\n'));
-        break;
-    case TPlayListLoadError::CannotOpen:
-        Write(err, PlayListLoadText::CannotOpen() + QLatin1Char('\n'));
-        break;
-    case TPlayListLoadError::Format:
-        Write(err, loaded.Message + QLatin1Char('\n'));
-        break;
-    }
+    Write(err, PlayListLoadText::LoadError(fileName, loaded) + QLatin1Char('\n'));
     return nullptr;
 }
 

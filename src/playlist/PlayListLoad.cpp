@@ -51,6 +51,25 @@ QString NotAnswering(const QString &fileName)
     return QStringLiteral("Файл \"%1\" не отвечает!").arg(fileName);
 }
 
+QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded)
+{
+    switch (loaded.Error) {
+    case TPlayListLoadError::None:
+        break;
+    case TPlayListLoadError::NotFound:
+        return NotFound(fileName);
+    case TPlayListLoadError::NotRegular:
+        return NotRegular(fileName);
+    case TPlayListLoadError::TooLarge:
+        return TooLarge(fileName);
+    case TPlayListLoadError::CannotOpen:
+        return CannotOpen();
+    case TPlayListLoadError::Format:
+        return loaded.Message;
+    }
+    return {};
+}
+
 } // namespace PlayListLoadText
 
 bool LoadPlayListRows(const QString &fileName,
@@ -62,24 +81,10 @@ bool LoadPlayListRows(const QString &fileName,
             checks.Report(message);
     };
     TPlayListLoadResult loaded = LoadPlayListFile(fileName);
-    switch (loaded.Error) {
-    case TPlayListLoadError::None:
-        break;
-    case TPlayListLoadError::NotFound:
-        report(PlayListLoadText::NotFound(fileName));
-        return false;
-    case TPlayListLoadError::NotRegular:
-        report(PlayListLoadText::NotRegular(fileName));
-        return false;
-    case TPlayListLoadError::TooLarge:
-        report(PlayListLoadText::TooLarge(fileName));
-        return false;
-    case TPlayListLoadError::CannotOpen:
-        report(PlayListLoadText::CannotOpen());
-        return false;
-    case TPlayListLoadError::Format:
-        report(loaded.Message);
-        report(PlayListLoadText::CannotRead());
+    if (!loaded.Ok()) {
+        report(PlayListLoadText::LoadError(fileName, loaded));
+        if (loaded.Error == TPlayListLoadError::Format)
+            report(PlayListLoadText::CannotRead());
         return false;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayListFormat.h"
 #include "PlayListTables.h"
 
 #include <QString>
@@ -43,4 +44,7 @@ QString FileMissing(const QString &fileName);
 QString FileNotRegular(const QString &fileName);
 QString UnknownFormat(const QString &fileName);
 QString NotAnswering(const QString &fileName);
+// Why a playlist file could not be read: the message of its load error (for a text that is
+// no playlist, the reader's own). Empty when it was read.
+QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded);
 } // namespace PlayListLoadText

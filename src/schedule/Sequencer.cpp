@@ -37,13 +37,13 @@ bool TSequencer::IsConstantRow(int row) const
            && !TMemTable::ToBoolean(files.ValueAt(row, F::Schedule));
 }
 
-bool TSequencer::HasConstantRow() const
+int TSequencer::FirstConstantRow() const
 {
     for (int row = 0; row < FScheduler.FileList().RecordCount(); ++row) {
         if (IsConstantRow(row))
-            return true;
+            return row;
     }
-    return false;
+    return -1;
 }
 
 int TSequencer::FileRow(int fileID) const
@@ -82,10 +82,8 @@ void TSequencer::ResetRetries()
 TSequencer::TPlayResult TSequencer::acPlayExecute()
 {
     TFileListTable &files = FScheduler.FileList();
-    int row = 0;
-    while (row < files.RecordCount() && !IsConstantRow(row))
-        ++row;
-    if (row == files.RecordCount()) {
+    const int row = FirstConstantRow();
+    if (row < 0) {
         FScheduler.SetPlaying(false);
         emit StateChanged();
         return {TPlayOutcome::NoConstantList, NoConstantListText()};
@@ -224,7 +222,7 @@ void TSequencer::Wait()
     FWaiting = true;
     FWaitSince = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
     ++FFailedPasses;
-    Report(HasConstantRow() ? NothingPlaysText() : NoConstantListText());
+    Report(FirstConstantRow() >= 0 ? NothingPlaysText() : NoConstantListText());
     FOutageReported = true;
 }
 

@@ -80,7 +80,7 @@ signals:
 
 private:
     bool IsConstantRow(int row) const;
-    bool HasConstantRow() const;
+    int FirstConstantRow() const; // -1 when the list has none
     int FileRow(int fileID) const;
     TStatus PlayRow(int row);
     void StepSchedule();
