@@ -1,9 +1,8 @@
 #include "QtPrinters.h"
+#include "XGeometry.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,86 +13,17 @@
 #include <optional>
 
 // Where the video window stays through border toggles and restarts, read from the X server with
-// the X tools rather than through Qt, whose view a window manager can mislead. Under a window
-// manager (video_wm_tests) the window gets a frame; on a bare display (video_tests) the frame is
-// the window itself.
+// the X tools. Under a window manager (video_wm_tests) the window gets a frame; on a bare display
+// (video_tests) the frame is the window itself.
 
 namespace {
 
-// A window as xwininfo reports it.
-struct TXWindowInfo
-{
-    QRect Rect;
-    QString Parent;
-    QString Root;
-};
-
-std::optional<TXWindowInfo> XWindowInfo(const QString &id)
-{
-    QProcess process;
-    process.start(QStringLiteral("xwininfo"), {"-children", "-stats", "-id", id});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
-    const auto field = [&text](const QString &label) {
-        const QRegularExpression re(QRegularExpression::escape(label)
-                                    + QStringLiteral(R"(\s*(\S+))"));
-        return re.match(text).captured(1);
-    };
-    TXWindowInfo info;
-    info.Rect = QRect(field("Absolute upper-left X:").toInt(),
-                      field("Absolute upper-left Y:").toInt(),
-                      field("Width:").toInt(),
-                      field("Height:").toInt());
-    info.Parent = field("Parent window id:");
-    info.Root = field("Root window id:");
-    if (info.Parent.isEmpty() || info.Root.isEmpty())
-        return {};
-    return info;
-}
-
-// The client area and the outer frame: the client's ancestor that is a child of the root (the
-// window manager's frame window, or the client itself on a bare display).
-struct TXGeometry
-{
-    QRect Client;
-    QRect Frame;
-
-    bool operator==(const TXGeometry &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const TXGeometry &g)
-{
-    return out << "client " << ::testing::PrintToString(g.Client) << ", frame "
-               << ::testing::PrintToString(g.Frame);
-}
-
-std::optional<TXGeometry> XGeometry(const QWidget &w)
-{
-    const QString client = QStringLiteral("0x%1").arg(w.winId(), 0, 16);
-    const std::optional<TXWindowInfo> info = XWindowInfo(client);
-    if (!info)
-        return {};
-    TXGeometry geometry{info->Rect, info->Rect};
-    for (std::optional<TXWindowInfo> top = info; top->Parent != top->Root;) {
-        top = XWindowInfo(top->Parent);
-        if (!top)
-            return {};
-        geometry.Frame = top->Rect;
-    }
-    return geometry;
-}
+// Where a new video window's client area goes.
+const QRect DesignedClient(394, 283, 351, 236);
 
 QString CaptionFor(QSize outer)
 {
     return QStringLiteral("Видео (%1x%2)").arg(outer.width()).arg(outer.height());
-}
-
-bool WindowManagerRuns()
-{
-    QProcess process;
-    process.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    return process.waitForFinished(10000) && process.readAllStandardOutput().contains("window id");
 }
 
 // What the operator does with a new window before toggling and restarting it.
@@ -136,26 +66,11 @@ protected:
         return form;
     }
 
-    // Whether `holds` holds twice in a row with the program's events handled in between: the
-    // window manager may answer before the program has seen the events that lead to its answer.
-    template<class TPredicate>
-    static bool WaitUntilSteady(TPredicate holds)
-    {
-        int times = 0;
-        return QTest::qWaitFor([&] { return holds() ? ++times == 2 : (times = 0, false); }, 10000);
-    }
-
     // Until `done` holds for the window as the server has it; empty if it never does.
     template<class TPredicate>
     static std::optional<TXGeometry> WaitFor(const TVideoForm &form, TPredicate done)
     {
-        std::optional<TXGeometry> x;
-        const bool reached = WaitUntilSteady([&] {
-            x = XGeometry(form);
-            return x && done(*x);
-        });
-        EXPECT_TRUE(reached) << (x ? ::testing::PrintToString(*x) : "no window");
-        return reached ? x : std::nullopt;
+        return WaitForX(form, done);
     }
 
     // Whether the window manager has framed the window (a borderless one has no frame to wait
@@ -222,13 +137,14 @@ TEST_P(VideoFormGeometryTest, TogglesAndRestartsLeaveTheWindowWhereTheOperatorPu
         start = WaitFor(*form, framed);
         // Its designed client area, framed.
         if (start) {
-            EXPECT_EQ(start->Client, QRect(394, 283, 351, 236));
+            EXPECT_EQ(start->Client, DesignedClient);
         }
         break;
     case TOperatorAction::Place:
     case TOperatorAction::PlaceThenBorderless: {
         const QRect client = c.Action == TOperatorAction::Place ? QRect(97, 64, 796, 296)
                                                                 : QRect(210, 180, 640, 360);
+        ASSERT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
         form->setGeometry(client);
         start = WaitFor(*form,
                         [&](const TXGeometry &x) { return framed(x) && x.Client == client; });

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "XGeometry.h"
 #include "media/MpvGraph.h"
 #include "media/TestClips.h"
 #include "settings/WindowLayout.h"
@@ -43,11 +44,27 @@ protected:
                                              << ", not " << ::testing::PrintToString(expected);
     }
 
-    static QString Caption(const QWidget &w)
+    // Whether the caption gives the outer size the window has on the server, once both settle.
+    static ::testing::AssertionResult CaptionGivesTheOuterSize(const QWidget &w)
     {
-        const QSize outer = w.frameGeometry().size();
+        std::optional<TXGeometry> x;
+        if (WaitUntilSteady([&] {
+                x = XGeometry(w);
+                return x && w.windowTitle() == Caption(x->Frame.size());
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "caption " << w.windowTitle().toStdString() << ", on the server "
+               << (x ? ::testing::PrintToString(*x) : "no window");
+    }
+
+    static QString Caption(QSize outer)
+    {
         return QStringLiteral("Видео (%1x%2)").arg(outer.width()).arg(outer.height());
     }
+
+    // Where a new window's client area goes.
+    static inline const QRect DesignedClient{394, 283, 351, 236};
 
     QTemporaryDir FDir;
 };
@@ -59,19 +76,18 @@ TEST_F(VideoFormTest, StartsHiddenFramedOnTopAtTheDesignedClientSize)
     EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::SizeToolWin);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form.geometry(), QRect(394, 283, 351, 236));
+    EXPECT_EQ(form.geometry(), DesignedClient);
 }
 
 TEST_F(VideoFormTest, CaptionGivesTheOuterSizeAfterEveryResize)
 {
     TVideoForm form(nullptr, IniFileName());
     ShowAndWait(form);
-    EXPECT_EQ(form.windowTitle(), Caption(form));
+    EXPECT_TRUE(CaptionGivesTheOuterSize(form));
     for (const QSize size : {QSize(640, 480), QSize(200, 150), QSize(801, 333)}) {
         form.resize(size);
         ASSERT_TRUE(Becomes([&] { return form.size(); }, size));
-        EXPECT_EQ(form.windowTitle(), Caption(form));
-        EXPECT_GE(form.frameGeometry().width(), size.width());
+        EXPECT_TRUE(CaptionGivesTheOuterSize(form));
     }
 }
 
@@ -79,16 +95,27 @@ TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
 {
     TVideoForm form(nullptr, IniFileName());
     ShowAndWait(form);
-    form.setGeometry(150, 120, 480, 270);
-    ASSERT_TRUE(Becomes([&] { return form.geometry(); }, QRect(150, 120, 480, 270)));
-    const QRect outer = form.frameGeometry();
+    ASSERT_TRUE(WaitUntilPlacedFramed(form, DesignedClient));
+    const QRect client(150, 120, 480, 270);
+    form.setGeometry(client);
+    const std::optional<TXGeometry> placed
+            = WaitForX(form, [&](const TXGeometry &x) { return x.Client == client; });
+    ASSERT_TRUE(placed);
+    const QRect outer = placed->Frame;
+    const auto outerIsKept = [&] {
+        return WaitUntilSteady([&] {
+            const std::optional<TXGeometry> x = XGeometry(form);
+            return x && x->Frame == outer && form.Layout().OuterGeometry() == outer;
+        });
+    };
 
     QTest::mouseDClick(&form.Video(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::None);
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(Becomes([&] { return form.frameGeometry(); }, outer));
+    EXPECT_TRUE(outerIsKept());
+    EXPECT_TRUE(Becomes([&] { return form.geometry(); }, outer));
     // The store is back on, so the next show reads the section again.
     EXPECT_TRUE(form.Layout().Store().Active());
 
@@ -96,7 +123,7 @@ TEST_F(VideoFormTest, DoubleClickOnThePictureTogglesTheFrameInPlace)
     EXPECT_EQ(form.BorderStyle(), TVideoBorderStyle::SizeToolWin);
     EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(Becomes([&] { return form.frameGeometry(); }, outer));
+    EXPECT_TRUE(outerIsKept());
 }
 
 TEST_F(VideoFormTest, CloseHidesWritesTheSectionAndAnnouncesIt)
@@ -123,10 +150,14 @@ TEST_F(VideoFormTest, ABorderlessWindowComesBackBorderlessInItsPlaceAfterARestar
     {
         TVideoForm form(nullptr, IniFileName());
         ShowAndWait(form);
-        form.setGeometry(100, 90, 400, 300);
-        ASSERT_TRUE(Becomes([&] { return form.geometry(); }, QRect(100, 90, 400, 300)));
+        ASSERT_TRUE(WaitUntilPlacedFramed(form, DesignedClient));
+        const QRect client(100, 90, 400, 300);
+        form.setGeometry(client);
+        const std::optional<TXGeometry> placed
+                = WaitForX(form, [&](const TXGeometry &x) { return x.Client == client; });
+        ASSERT_TRUE(placed);
         // Borderless, the picture takes the whole place of the framed window.
-        outer = form.frameGeometry();
+        outer = placed->Frame;
         form.ToggleBorder();
         ASSERT_TRUE(Becomes([&] { return form.geometry(); }, outer));
         // The program ends with the window shown: the destructor writes the section.
