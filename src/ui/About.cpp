@@ -1,7 +1,7 @@
 #include "ui/About.h"
 
-#include "settings/Themes.h"
 #include "ui/DialogFont.h"
+#include "ui/Themes.h"
 #include "ui/VersionInfo.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "ui/MesDlg.h"
 
-#include "settings/Themes.h"
 #include "ui/DialogFont.h"
+#include "ui/Themes.h"
 
 #include <QFont>
 #include <QFrame>

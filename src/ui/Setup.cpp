@@ -1,7 +1,7 @@
-#include "settings/Setup.h"
+#include "ui/Setup.h"
 
-#include "settings/Themes.h"
 #include "ui/DialogFont.h"
+#include "ui/Themes.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -103,8 +103,8 @@ TColor TColorFromColor(const QColor &color)
 
 TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, QWidget *parent)
     : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                      | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                      | Qt::WindowStaysOnTopHint)
     , FSettings(settings)
     , FThemeNames(themes.Names())
 {
