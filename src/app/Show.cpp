@@ -6,9 +6,9 @@
 #include "playlist/DayTime.h"
 #include "playlist/PlayListLoad.h"
 #include "schedule/ClockTicker.h"
-#include "settings/WindowLayout.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
+#include "ui/WindowLayout.h"
 
 #include <QFileInfo>
 #include <QTime>

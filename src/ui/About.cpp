@@ -1,19 +1,16 @@
 #include "ui/About.h"
 
-#include "settings/Themes.h"
 #include "ui/DialogFont.h"
+#include "ui/Themes.h"
 #include "ui/VersionInfo.h"
 
 #include <QDesktopServices>
 #include <QFont>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 namespace {
 
@@ -91,13 +88,12 @@ QLabel *MakeLine(QWidget *parent, const char *name, QPoint pos, const QString &t
 // The dialog is not made see-through: no pixel of it is painted in a key colour, so a colour
 // key would change nothing on screen.
 TAboutForm::TAboutForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
+    : TDialogForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , FVersionInfoPath(QString::fromLatin1(OwnVersionInfoPath))
     , FOpenUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("О программе ..."));
-    setFont(DialogFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     lProductName = MakeHeading(this, "lProductName", {4, 12, 293, 30}, 19, QColor(0x80, 0, 0));
@@ -134,36 +130,8 @@ TAboutForm::TAboutForm(QWidget *parent)
     bClose->setGeometry(111, 4, 80, 25);
     bClose->setDefault(true);
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    SetDialogFont(this);
-}
-
-void TAboutForm::showEvent(QShowEvent *event)
-{
-    if (!FShown) {
-        FShown = true;
-        FormShow();
-        // Frame margins are known here only where the platform draws the frame itself; under a
-        // window manager they are zero until the window is mapped, so the client area is centred.
-        if (const QScreen *s = screen()) {
-            const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-            QRect outer(QPoint(), size().grownBy(frame));
-            outer.moveCenter(s->availableGeometry().center());
-            move(outer.topLeft());
-        }
-    }
-    QDialog::showEvent(event);
-}
-
-void TAboutForm::keyPressEvent(QKeyEvent *event)
-{
     // Escape belongs to the close button, as Enter does, so both end the dialog the same way.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        bClose->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    SetCancelButton(bClose);
 }
 
 bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
@@ -176,7 +144,7 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogForm::eventFilter(watched, event);
 }
 
 void TAboutForm::FormShow()

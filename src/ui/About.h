@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogForm.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -21,7 +22,7 @@ inline constexpr char AboutWww[] = "seansor.test";
 // "О программе ...": the product name, version and copyright line from the executable's own
 // version data, what the program is for, and the maker's contacts. The web address opens in
 // the browser when clicked.
-class TAboutForm final : public QDialog
+class TAboutForm final : public TDialogForm
 {
     Q_OBJECT
 
@@ -37,12 +38,10 @@ public:
     void SetUrlOpener(TUrlOpener opener) { FOpenUrl = std::move(opener); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
     void lwwwClick();
 
     QLabel *lProductName = nullptr;
@@ -56,7 +55,6 @@ private:
 
     QString FVersionInfoPath;
     TUrlOpener FOpenUrl;
-    bool FShown = false;
 };
 
 // Shows the About dialog modally and destroys it when it closes.

@@ -1,16 +1,13 @@
 #include "ui/MesDlg.h"
 
-#include "settings/Themes.h"
 #include "ui/DialogFont.h"
+#include "ui/Themes.h"
 
 #include <QFont>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -66,8 +63,7 @@ TShowMsgForm::TShowMsgForm(const QString &text,
                            TMsgButton defaultButton,
                            TMsgButton cancelButton,
                            QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+    : TDialogForm(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     , FText(text)
     , FKind(kind)
     , FButtons(buttons)
@@ -76,7 +72,6 @@ TShowMsgForm::TShowMsgForm(const QString &text,
 {
     setObjectName(QStringLiteral("ShowMsgForm"));
     setWindowTitle(QStringLiteral("Тип сообщения"));
-    setFont(DialogFont());
     // A theme pads push buttons for captions that size them; these buttons have a fixed width
     // and need the room for their captions.
     setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; padding-right: 0px; }"));
@@ -108,27 +103,6 @@ void TShowMsgForm::reject()
     done(mrCancel);
 }
 
-void TShowMsgForm::showEvent(QShowEvent *event)
-{
-    if (!FArranged) {
-        FArranged = true;
-        FormShow();
-    }
-    QDialog::showEvent(event);
-}
-
-void TShowMsgForm::keyPressEvent(QKeyEvent *event)
-{
-    // QDialog would reject on Escape; here Escape belongs to the cancel button alone.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (FCancelControl)
-            FCancelControl->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TShowMsgForm::FormShow()
 {
     ArrangeDialog(FText, FKind, FButtons, FDefaultButton, FCancelButton);
@@ -158,7 +132,6 @@ void TShowMsgForm::ArrangeDialog(const QString &text,
             = std::max({buttonsWidth, Image->width() + lText->width() + 10, int(MinWidth)});
 
     int x = clientWidth / 2 - buttonsWidth / 2 + 2;
-    FCancelControl = nullptr;
     for (int id = mbYes; id <= mbYesToAll; ++id) {
         const auto button = TMsgButton(id);
         if (!buttons.Contains(button))
@@ -176,8 +149,10 @@ void TShowMsgForm::ArrangeDialog(const QString &text,
             b->setDefault(true);
             b->setFocus(Qt::OtherFocusReason);
         }
+        // Escape presses the cancel button alone; a cancel button outside the set leaves it
+        // without effect.
         if (button == cancelButton)
-            FCancelControl = b;
+            SetCancelButton(b);
         x += ButtonStep;
     }
 
@@ -186,15 +161,6 @@ void TShowMsgForm::ArrangeDialog(const QString &text,
     Image->setGeometry(0, 0, ImageWidth, clientHeight - PanelHeight);
     pButtons->setGeometry(0, clientHeight - PanelHeight, clientWidth, PanelHeight);
     lText->move(Image->width(), 10);
-
-    // Frame margins are known here only where the platform draws the frame itself; under a
-    // window manager they are zero until the window is mapped, so the client area is centred.
-    if (const QScreen *s = screen()) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        QRect outer(QPoint(), size().grownBy(frame));
-        outer.moveCenter(s->availableGeometry().center());
-        move(outer.topLeft());
-    }
 }
 
 int ShowMsg(const QString &text,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/DialogForm.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 class QFrame;
 class QLabel;
-class QPushButton;
 class QWidget;
 
 enum TMsgKind : std::uint8_t { mkWarning, mkError, mkInformation, mkConfirmation };
@@ -81,7 +81,7 @@ private:
 
 // The one dialog through which the program reports errors and asks questions. It is built
 // for one message: the layout is made the first time it is shown.
-class TShowMsgForm final : public QDialog
+class TShowMsgForm final : public TDialogForm
 {
     Q_OBJECT
 
@@ -105,11 +105,9 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
     void ArrangeDialog(const QString &text,
                        TMsgKind kind,
                        TMsgButtons buttons,
@@ -119,8 +117,6 @@ private:
     QLabel *Image = nullptr;
     QLabel *lText = nullptr;
     QFrame *pButtons = nullptr;
-    QPushButton *FCancelControl = nullptr;
-    bool FArranged = false;
 
     QString FText;
     TMsgKind FKind;

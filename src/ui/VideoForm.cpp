@@ -1,7 +1,7 @@
 #include "VideoForm.h"
 
 #include "MpvVideoWidget.h"
-#include "settings/WindowLayout.h"
+#include "ui/WindowLayout.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>

@@ -1,12 +1,13 @@
 #include "ui/Waiting.h"
 
+#include "ui/DialogForm.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
-#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -49,8 +50,7 @@ TWaitingForm::TWaitingForm(QWidget *parent)
     lText->setPalette(palette);
     lText->setText(QStringLiteral("Текст"));
 
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TWaitingForm::SetText(const QString &text)

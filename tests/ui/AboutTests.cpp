@@ -1,7 +1,7 @@
-#include "ThemeGuard.h"
 #include "QtPrinters.h"
-#include "settings/Themes.h"
+#include "ThemeGuard.h"
 #include "ui/About.h"
+#include "ui/Themes.h"
 #include "ui/VersionInfo.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "ThemeGuard.h"
 #include "QtPrinters.h"
-#include "settings/Setup.h"
-#include "settings/Themes.h"
+#include "ThemeGuard.h"
 #include "ui/About.h"
 #include "ui/DialogFont.h"
 #include "ui/MesDlg.h"
+#include "ui/Setup.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QFontInfo>

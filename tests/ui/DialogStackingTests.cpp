@@ -1,12 +1,12 @@
 #include "QtPrinters.h"
 #include "settings/Settings.h"
-#include "settings/Setup.h"
-#include "settings/Themes.h"
-#include "settings/WindowLayout.h"
 #include "ui/About.h"
 #include "ui/DialogStacking.h"
 #include "ui/MesDlg.h"
+#include "ui/Setup.h"
+#include "ui/Themes.h"
 #include "ui/VideoForm.h"
+#include "ui/WindowLayout.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -76,7 +76,8 @@ TEST_P(DialogStackingTest, AModalWindowComesUpAboveAFullScreenVideoWindow)
         dialog = modal->windowHandle()->winId();
         stacking = Stacking();
         // The window manager raises a new window a moment after it maps it.
-        if (!stacking.isEmpty() && stacking.last() != dialog && look.property("tries").toInt() < 40) {
+        if (!stacking.isEmpty() && stacking.last() != dialog
+            && look.property("tries").toInt() < 40) {
             look.setProperty("tries", look.property("tries").toInt() + 1);
             return;
         }
@@ -96,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         Dialogs,
         DialogStackingTest,
         ::testing::Values(
-                TDialogCase{"about", [] { ShowAbout(); }},
+                TDialogCase{"about",
+                            [] {
+                                ShowAbout();
+                            }},
                 TDialogCase{"options",
                             [] {
                                 TSettings settings;
@@ -104,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 ShowOptions(settings, themes);
                             }},
                 TDialogCase{"message",
-                            [] { ShowMsg("Вопрос?", mkConfirmation, {mbYes, mbNo}, mbYes, mbNo); }},
+                            [] {
+                                ShowMsg("Вопрос?", mkConfirmation, {mbYes, mbNo}, mbYes, mbNo);
+                            }},
                 TDialogCase{"file",
                             [] {
                                 QFileDialog files(nullptr, "Открытие");

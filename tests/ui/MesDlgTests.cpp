@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "settings/Themes.h"
 #include "ui/MesDlg.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Themes.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 #include "XGeometry.h"
 #include "media/MpvGraph.h"
 #include "media/TestClips.h"
-#include "settings/WindowLayout.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
+#include "ui/WindowLayout.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "WindowLayoutX11.h"
+#include "ui/WindowLayoutX11.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "ui/DialogForm.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +27,7 @@ TColor TColorFromColor(const QColor &color);
 
 // The options dialog. It is filled from a copy of the settings when first shown and changes
 // nothing by itself: ShowOptions copies its values back when the operator presses OK.
-class TFormSetup final : public QDialog
+class TFormSetup final : public TDialogForm
 {
     Q_OBJECT
 
@@ -52,12 +52,11 @@ public:
     QColor PanelColor(int tag) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
     void FillFromSettings();
     void eKeyPress(QKeyEvent *event);
     void eListDirButtonClick();
@@ -89,7 +88,6 @@ private:
     std::array<QFrame *, 3> FPanels{};
     TSettings FSettings;
     QStringList FThemeNames;
-    bool FShown = false;
 };
 
 // Runs the options dialog modally. On OK the dialog's values are copied into `settings` and

@@ -1,7 +1,6 @@
-#include "settings/Setup.h"
+#include "ui/Setup.h"
 
-#include "settings/Themes.h"
-#include "ui/DialogFont.h"
+#include "ui/Themes.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -15,10 +14,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QWindow>
 
 #include <initializer_list>
 
@@ -46,14 +43,6 @@ QColor CaptionColor(const QColor &background)
     const int luma
             = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
     return luma < 128 ? QColor(Qt::white) : QColor(Qt::black);
-}
-
-bool IsEnter(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers others
-            = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-           && others == Qt::NoModifier;
 }
 
 QLabel *CreateLabel(const char *name, const QString &text, int top, QWidget *parent)
@@ -102,15 +91,14 @@ TColor TColorFromColor(const QColor &color)
 }
 
 TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                      | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+    : TDialogForm(parent,
+                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint)
     , FSettings(settings)
     , FThemeNames(themes.Names())
 {
     setObjectName(QStringLiteral("FormSetup"));
     setWindowTitle(QStringLiteral("Опции"));
-    setFont(DialogFont());
     // The themes pad push buttons for captions that size them; these have a fixed width and
     // need the room for the icon and "Отмена". Only these: the colour dialog is a child of this
     // one, and its buttons are sized by their captions.
@@ -177,6 +165,8 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
             "bCancel", QStringLiteral("Отмена"), QStyle::SP_DialogCancelButton, 261, pBottom);
     connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Escape is the cancel button's, so that it does exactly what pressing it does.
+    SetCancelButton(bCancel);
 
     setTabOrder(eListDir, ListBox);
     setTabOrder(ListBox, cbHLCurrent);
@@ -189,8 +179,6 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
             eListDir, ListBox, cbHLCurrent, cbHLConstant, cbHLTime};
     for (QWidget *w : enterMovesOn)
         w->installEventFilter(this);
-
-    SetDialogFont(this);
 }
 
 QFrame *TFormSetup::CreateColorPanel(const char *name, int tag, int top)
@@ -249,28 +237,13 @@ void TFormSetup::CopyToSettings(TSettings &settings) const
     settings.HLTimeColor = TColorFromColor(PanelColor(2));
 }
 
-void TFormSetup::showEvent(QShowEvent *event)
-{
-    if (!FShown) {
-        FShown = true;
-        FormShow();
-    }
-    QDialog::showEvent(event);
-}
-
 void TFormSetup::keyPressEvent(QKeyEvent *event)
 {
     if (IsEnter(event)) {
         eKeyPress(event);
         return;
     }
-    // Escape is the cancel button's, so that it does exactly what pressing it does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        bCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    TDialogForm::keyPressEvent(event);
 }
 
 bool TFormSetup::eventFilter(QObject *watched, QEvent *event)
@@ -296,7 +269,7 @@ bool TFormSetup::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogForm::eventFilter(watched, event);
 }
 
 void TFormSetup::FormShow()
@@ -306,15 +279,6 @@ void TFormSetup::FormShow()
     ApplyColorScheme(this);
     FillFromSettings();
     eListDir->setFocus(Qt::OtherFocusReason);
-
-    // Frame margins are known here only where the platform draws the frame itself; under a
-    // window manager they are zero until the window is mapped, so the client area is centred.
-    if (const QScreen *s = screen()) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        QRect outer(QPoint(), size().grownBy(frame));
-        outer.moveCenter(s->availableGeometry().center());
-        move(outer.topLeft());
-    }
 }
 
 void TFormSetup::FillFromSettings()
@@ -345,11 +309,7 @@ void TFormSetup::FillFromSettings()
 void TFormSetup::eKeyPress(QKeyEvent *event)
 {
     event->accept();
-    // Qt's styles frame the focused control only once the keyboard has moved the focus in the
-    // window, which Qt itself notes for Tab and the arrow keys alone; Enter does Tab's work here
-    // and must show the same.
-    setAttribute(Qt::WA_KeyboardFocusChange);
-    focusNextChild();
+    FocusNextAsTab();
 }
 
 void TFormSetup::eListDirButtonClick()

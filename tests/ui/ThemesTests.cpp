@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "settings/Themes.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayoutStore.h"
+#include "settings/LayoutStore.h"
 
 #include <QMargins>
 #include <QObject>

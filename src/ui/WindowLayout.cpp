@@ -1,6 +1,6 @@
-#include "WindowLayout.h"
+#include "ui/WindowLayout.h"
 
-#include "WindowLayoutX11.h"
+#include "ui/WindowLayoutX11.h"
 
 #include <QEvent>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "settings/Setup.h"
-#include "settings/Themes.h"
+#include "ui/Setup.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QCheckBox>

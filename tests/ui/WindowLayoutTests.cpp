@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 #include "settings/IniFile.h"
-#include "settings/WindowLayout.h"
+#include "ui/WindowLayout.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Themes.h"
+#include "ui/Themes.h"
 
 #include "playlist/AsciiCase.h"
 

@@ -1,0 +1,69 @@
+#include "ui/DialogForm.h"
+
+#include "ui/DialogFont.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+void CentreOnScreen(QWidget *window)
+{
+    const QScreen *s = window->screen();
+    if (!s)
+        return;
+    const QWindow *handle = window->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    QRect outer(QPoint(), window->size().grownBy(frame));
+    outer.moveCenter(s->availableGeometry().center());
+    window->move(outer.topLeft());
+}
+
+TDialogForm::TDialogForm(QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::WindowStaysOnTopHint)
+{
+    setFont(DialogFont());
+}
+
+void TDialogForm::SetCancelButton(QAbstractButton *button)
+{
+    FCancelButton = button;
+}
+
+bool TDialogForm::IsEnter(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers others
+            = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+           && others == Qt::NoModifier;
+}
+
+void TDialogForm::FocusNextAsTab()
+{
+    // Qt's styles frame the focused control only once the keyboard has moved the focus in the
+    // window, which Qt itself notes for Tab and the arrow keys alone.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    focusNextChild();
+}
+
+void TDialogForm::showEvent(QShowEvent *event)
+{
+    if (!FShown) {
+        FShown = true;
+        SetDialogFont(this);
+        FormShow();
+        CentreOnScreen(this);
+    }
+    QDialog::showEvent(event);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (FCancelButton)
+            FCancelButton->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
