@@ -8,7 +8,7 @@
 //                    median of ten readings over the 100 transitions before it)
 // Run it on a display (xvfb-run does). Prints medians and the worst case. For the memory run,
 // SEANSOR_BENCH_CLIP_MSECS sets the clips' length and SEANSOR_BENCH_HEADLESS drops the window.
-#include "app/Show.h"
+#include "app/Player.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "ui/MpvVideoWidget.h"
@@ -169,18 +169,19 @@ public:
         if (!SavePlayListFile(listFile, list).Ok())
             return 1;
 
-        TShow::TOptions options;
+        TPlayer::TOptions options;
         options.IniFileName = FDir.filePath("bench.ini");
-        options.Report = [](const QString &m) {
+        options.Headless = qEnvironmentVariableIsSet("SEANSOR_BENCH_HEADLESS");
+        TPlayer player(options);
+        QObject::connect(&player, &TPlayer::Message, [](const QString &m) {
             std::fprintf(stderr, "%s\n", qPrintable(m));
-        };
-        options.Trace = [this](const QString &line) {
-            OnTrace(line.mid(13));
-        };
-        TShow show(options);
+        });
+        QObject::connect(
+                &player, &TPlayer::TraceLine, [this](const QString &line) { OnTrace(line); });
+        TShow &show = player.Show();
         if (!show.Load(listFile))
             return 1;
-        if (TVideoForm *form = show.VideoForm()) {
+        if (TVideoForm *form = player.VideoForm()) {
             form->setGeometry(100, 100, 640, 360);
             form->show();
             form->Video().SetFrameProbe([this](QRgb c) { OnFrame(HueOf(c)); });

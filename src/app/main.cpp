@@ -1,4 +1,4 @@
-#include "Show.h"
+#include "Player.h"
 #include "Version.h"
 #include "settings/Settings.h"
 #include "ui/DialogStacking.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTime>
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -126,24 +127,28 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
-    TShow::TOptions options;
+    TPlayer::TOptions options;
     options.IniFileName = IniFileName(QApplication::applicationFilePath());
-    options.Report = [](const QString &message) {
-        PrintLine(stderr, message);
-    };
-    options.Log = [](const QString &line) {
-        PrintLine(stderr, QStringLiteral("seansor: ") + line);
-    };
-    if (trace)
-        options.Trace = [](const QString &line) {
-            PrintLine(stdout, line);
-        };
+    options.TraceFrames = trace;
     int exitCode = 0;
     {
-        TShow show(options);
+        TPlayer player(options);
+        QObject::connect(&player, &TPlayer::Message, &app, [](const QString &message) {
+            PrintLine(stderr, message);
+        });
+        QObject::connect(&player, &TPlayer::LogLine, &app, [](const QString &line) {
+            PrintLine(stderr, QStringLiteral("seansor: ") + line);
+        });
+        if (trace) {
+            QObject::connect(&player, &TPlayer::TraceLine, &app, [](const QString &line) {
+                PrintLine(stdout,
+                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line);
+            });
+        }
+        TShow &show = player.Show();
         if (!show.Load(playList))
             return 1;
-        show.VideoForm()->show();
+        player.VideoForm()->show();
         const TSequencer::TPlayResult played = show.Play();
         if (played.Outcome != TSequencer::TPlayOutcome::Started) {
             PrintLine(stderr, played.Message);
@@ -151,8 +156,9 @@ int main(int argc, char **argv)
         }
         // Only closing the video window ends the show (or a signal): files that fail are
         // skipped and tried again, whatever happens to them while nobody watches.
-        QObject::connect(show.VideoForm(), &TVideoForm::FormHidden, &app, &QApplication::quit);
+        QObject::connect(player.VideoForm(), &TVideoForm::FormHidden, &app, &QApplication::quit);
         exitCode = app.exec();
+        show.Stop();
     }
     return exitCode;
 }

@@ -87,20 +87,18 @@ int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &e
     FillFileList(*loaded, fileList);
     RebuildSchedule(fileList, schedule);
 
-    using S = TScheduleTable;
     QString text;
     for (int row = 0; row < schedule.RecordCount(); ++row) {
-        const QVariant &duration = schedule.ValueAt(row, S::Duration);
-        text += QString::number(TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)));
+        text += QString::number(schedule.ScheduleIDAt(row));
         text += QLatin1Char('\t');
-        text += DayTime::FormatLength(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)));
+        text += DayTime::FormatLength(schedule.FromTimeAt(row));
         text += QLatin1Char('\t');
-        if (!duration.isNull())
-            text += DayTime::FormatLength(TMemTable::ToDateTime(duration));
+        if (schedule.HasDurationAt(row))
+            text += DayTime::FormatLength(schedule.DurationAt(row));
         text += QLatin1Char('\t');
-        text += QString::number(TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)));
+        text += QString::number(schedule.FileIDAt(row));
         text += QLatin1Char('\t');
-        text += OneLine(TMemTable::ToString(schedule.ValueAt(row, S::Caption)));
+        text += OneLine(schedule.CaptionAt(row));
         text += QLatin1Char('\n');
     }
     if (nowMSecs >= 0) {
@@ -109,9 +107,8 @@ int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &e
             text += QStringLiteral("armed\tnone\n");
         } else {
             text += QStringLiteral("armed\t%1\t%2\n")
-                            .arg(TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)))
-                            .arg(DayTime::FormatTimeOfDay(
-                                    TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime))));
+                            .arg(schedule.ScheduleIDAt(row))
+                            .arg(DayTime::FormatTimeOfDay(schedule.FromTimeAt(row)));
         }
     }
     Write(out, text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaProbe.h"
+#include "playlist/MediaProbe.h"
 
 #include <chrono>
 

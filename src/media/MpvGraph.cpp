@@ -30,7 +30,7 @@ void TMpvGraph::TMpvDeleter::operator()(mpv_handle *handle) const
 }
 
 TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
-    : QObject(parent)
+    : IPlaybackGraph(parent)
     , FStartTimeoutMSecs(options.StartTimeoutMSecs)
 {
     // mpv refuses to start under a locale whose decimal separator is not a point.
@@ -143,7 +143,7 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     // Nothing here waits for mpv's player thread: its video output may be waiting for a
     // picture to be drawn on this very thread, and a wait would stall both. The entry's id
     // comes back with the command's reply; opening the file and its first frame are answered
-    // by PlaybackFailed or PlaybackRestart.
+    // by PlaybackFailed or FirstFrameShown.
     mpv_handle *h = FHandle.get();
     const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
     Unpause();
@@ -259,7 +259,7 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
         if (FEntryState == TEntryState::Loaded) {
             FEntryState = TEntryState::Playing;
             FStartTimer.stop();
-            emit PlaybackRestart();
+            emit FirstFrameShown();
         }
         break;
     case MPV_EVENT_END_FILE: {
@@ -293,8 +293,9 @@ void TMpvGraph::HandleEvent(const mpv_event &event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        emit LogMessage(QStringLiteral("mpv/%1: %2").arg(QString::fromUtf8(message->prefix),
-                                                         QString::fromUtf8(message->text).trimmed()));
+        emit LogMessage(QStringLiteral("mpv/%1: %2")
+                                .arg(QString::fromUtf8(message->prefix),
+                                     QString::fromUtf8(message->text).trimmed()));
         break;
     }
     default:

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "schedule/Sequencer.h"
+#include "schedule/PlaybackGraph.h"
 
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -20,7 +19,7 @@ struct mpv_event;
 //
 // Lives on the GUI thread: mpv's wakeup callback queues a Drain there, and every signal is
 // emitted from it. Nothing here waits for mpv's player thread.
-class TMpvGraph final : public QObject, public IPlaybackGraph
+class TMpvGraph final : public IPlaybackGraph
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMpvGraph)
@@ -43,20 +42,11 @@ public:
     mpv_handle *Handle() const { return FHandle.get(); }
 
     // Starts a file and returns at once. A missing file, and anything that is not a regular
-    // file, fails here; a file that cannot be opened or decoded fails a moment later through
-    // PlaybackFailed, and its first frame on screen is PlaybackRestart.
+    // file, fails here; a file that cannot be opened or decoded, or shows nothing within the
+    // start timeout, fails a moment later through PlaybackFailed. FirstFrameShown is mpv's
+    // playback restart of the file; LogMessage lines read "mpv/<module>: <text>".
     TStatus PlayFile(const QString &fileName) override;
     void Stop() override;
-
-signals:
-    // The current clip reached its end; once per clip, never for a clip that was cut off.
-    void GraphComplete();
-    // The current clip showed its first frame.
-    void PlaybackRestart();
-    // The current file could not be started: it never completes.
-    void PlaybackFailed(const QString &message);
-    // A warning or an error of mpv itself, "mpv/<module>: <text>": for the log.
-    void LogMessage(const QString &line);
 
 private:
     struct TMpvDeleter

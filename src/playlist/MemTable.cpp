@@ -200,23 +200,32 @@ void TMemTable::SetRecNo(int recNo)
     MoveTo(recNo - 1);
 }
 
-bool TMemTable::Locate(int field, const QVariant &value)
+int TMemTable::FindRow(int field, const QVariant &value) const
 {
-    if (!Active() || field < 0 || field >= FieldCount())
-        return false;
-    CheckBrowseMode();
+    if (field < 0 || field >= FieldCount())
+        return -1;
     const QVariant wanted = Coerced(field, value);
     for (int i = 0; i < RecordCount(); ++i) {
         const QVariant &v = FRows[size_t(i)].Values[size_t(field)];
         if (v.isValid() != wanted.isValid())
             continue;
-        if (!v.isValid() || v == wanted) {
-            FBof = FEof = false;
-            MoveTo(i);
-            return true;
-        }
+        if (!v.isValid() || v == wanted)
+            return i;
     }
-    return false;
+    return -1;
+}
+
+bool TMemTable::Locate(int field, const QVariant &value)
+{
+    if (!Active() || field < 0 || field >= FieldCount())
+        return false;
+    CheckBrowseMode();
+    const int row = FindRow(field, value);
+    if (row < 0)
+        return false;
+    FBof = FEof = false;
+    MoveTo(row);
+    return true;
 }
 
 TBookmark TMemTable::GetBookmark() const

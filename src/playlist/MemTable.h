@@ -133,6 +133,9 @@ public:
 
     // Reading any row without moving the cursor (for views and quick scans).
     const QVariant &ValueAt(int row, int field) const;
+    // The first row whose field equals `value` as Locate compares them, without moving the
+    // cursor or posting an edit: 0-based, -1 when there is none.
+    int FindRow(int field, const QVariant &value) const;
     TBookmark BookmarkAt(int row) const;
     int IndexOf(TBookmark bookmark) const; // 0-based row, -1 when gone
 

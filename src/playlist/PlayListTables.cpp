@@ -65,26 +65,34 @@ TScheduleTable::TScheduleTable()
     Q_ASSERT(FieldCount() == FieldTotal);
 }
 
+int TFileListTable::FirstConstantRow() const
+{
+    for (int row = 0; row < RecordCount(); ++row) {
+        if (IsConstantRow(row))
+            return row;
+    }
+    return -1;
+}
+
 QString ConstantListText()
 {
     return QStringLiteral("(постоянный список)");
 }
 
-void FillPlayList(TFileListTable &fileList, TPlayList &playList)
+void FillPlayList(const TFileListTable &fileList, TPlayList &playList)
 {
-    using F = TFileListTable;
     TAVIList &items = playList.AVIList();
     items.Clear();
     for (int row = 0; row < fileList.RecordCount(); ++row) {
         TAVIItem *item = items.Add();
-        item->SetActive(TMemTable::ToBoolean(fileList.ValueAt(row, F::Active)));
-        item->SetCaption(TMemTable::ToString(fileList.ValueAt(row, F::Caption)));
-        item->SetFileName(TMemTable::ToString(fileList.ValueAt(row, F::FileName)));
-        item->SetSchedule(TMemTable::ToBoolean(fileList.ValueAt(row, F::Schedule)));
-        item->SetFirstRun(TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun)));
-        item->SetRepCount(TMemTable::ToInteger(fileList.ValueAt(row, F::RepCount)));
-        item->SetInterval(TMemTable::ToInteger(fileList.ValueAt(row, F::Interval)));
-        item->SetDuration(TMemTable::ToDateTime(fileList.ValueAt(row, F::Duration)));
+        item->SetActive(fileList.IsActiveAt(row));
+        item->SetCaption(fileList.CaptionAt(row));
+        item->SetFileName(fileList.FileNameAt(row));
+        item->SetSchedule(fileList.IsScheduledAt(row));
+        item->SetFirstRun(fileList.FirstRunAt(row));
+        item->SetRepCount(fileList.RepCountAt(row));
+        item->SetInterval(fileList.IntervalAt(row));
+        item->SetDuration(fileList.DurationAt(row));
     }
 }
 

@@ -102,17 +102,14 @@ public:
     {
         std::vector<bool> taken(DayTime::MSecsPerDay / 1000, false);
         for (int row = 0; row < fileList.RecordCount(); ++row) {
-            if (!TMemTable::ToBoolean(fileList.ValueAt(row, F::Active))
-                || !TMemTable::ToBoolean(fileList.ValueAt(row, F::Schedule)))
+            if (!fileList.IsActiveAt(row) || !fileList.IsScheduledAt(row))
                 continue;
-            const qint32 repCount = TMemTable::ToInteger(fileList.ValueAt(row, F::RepCount));
+            const qint32 repCount = fileList.RepCountAt(row);
             if (repCount <= 0)
                 continue;
-            const TRepetitions repetitions{
-                    TMemTable::ToDateTime(fileList.ValueAt(row, F::FirstRun)),
-                    TMemTable::ToInteger(fileList.ValueAt(row, F::Interval))};
+            const TRepetitions repetitions{fileList.FirstRunAt(row), fileList.IntervalAt(row)};
             const int firstSecond = DayTime::TimeOfDaySeconds(repetitions.FirstRun);
-            const double length = TMemTable::ToDateTime(fileList.ValueAt(row, F::Duration));
+            const double length = fileList.DurationAt(row);
             const auto walk = [&](qint64 from, qint64 to) {
                 for (qint64 k = from; k < std::min<qint64>(to, repCount); ++k) {
                     const double start = repetitions.Start(k);
@@ -189,11 +186,9 @@ private:
 
 } // namespace
 
-void RebuildSchedule(TFileListTable &fileList, TScheduleTable &schedule)
+void RebuildSchedule(const TFileListTable &fileList, TScheduleTable &schedule)
 {
-    fileList.DisableControls();
     schedule.DisableControls();
-    const int fileRecNo = fileList.RecNo();
     const int scheduleRecNo = schedule.RecNo();
 
     TDayBuilder day;
@@ -208,6 +203,7 @@ void RebuildSchedule(TFileListTable &fileList, TScheduleTable &schedule)
     const QVariant constantList(ConstantListText());
     for (const TRow &row : day.Rows) {
         std::vector<QVariant> values(S::FieldTotal);
+        // The file row's fields are copied as they stand, an empty one staying empty.
         const bool gap = row.FileRow < 0;
         values[S::Caption] = gap ? constantList : fileList.ValueAt(row.FileRow, F::Caption);
         values[S::FileName] = gap ? constantList : fileList.ValueAt(row.FileRow, F::FileName);
@@ -222,7 +218,5 @@ void RebuildSchedule(TFileListTable &fileList, TScheduleTable &schedule)
     }
 
     schedule.SetRecNo(scheduleRecNo);
-    fileList.SetRecNo(fileRecNo);
     schedule.EnableControls();
-    fileList.EnableControls();
 }

@@ -1,10 +1,7 @@
 #include "Scheduler.h"
 
 #include "AlarmClock.h"
-#include "ScheduleBuilder.h"
 #include "playlist/DayTime.h"
-
-using S = TScheduleTable;
 
 // By time of day, not by table order: a repetition that lands on a later day sorts after the
 // whole first day but still comes at its own second every day.
@@ -16,10 +13,9 @@ int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs)
     int earliest = -1;
     int earliestSecond = 0;
     for (int row = 0; row < schedule.RecordCount(); ++row) {
-        if (TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)) == 0)
+        if (schedule.IsGapRow(row))
             continue;
-        const int second
-                = DayTime::TimeOfDaySeconds(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)));
+        const int second = DayTime::TimeOfDaySeconds(schedule.FromTimeAt(row));
         if (earliest < 0 || second < earliestSecond) {
             earliest = row;
             earliestSecond = second;
@@ -43,13 +39,6 @@ TScheduler::TScheduler(TFileListTable &fileList, TScheduleTable &schedule, TAlar
     , FClock(clock)
 {}
 
-void TScheduler::RebuildSchedule()
-{
-    ::RebuildSchedule(FFileList, FSchedule);
-    if (FPlaying)
-        ArmNextAlarm();
-}
-
 void TScheduler::ArmNextAlarm()
 {
     FAlarmScheduleID = 0;
@@ -57,9 +46,8 @@ void TScheduler::ArmNextAlarm()
     const int row = FindAlarmRow(FSchedule, FClock.TimeSource().TimeOfDayMSecs());
     if (row < 0)
         return;
-    FAlarmScheduleID = TMemTable::ToInteger(FSchedule.ValueAt(row, S::ScheduleID));
-    const int second
-            = DayTime::TimeOfDaySeconds(TMemTable::ToDateTime(FSchedule.ValueAt(row, S::FromTime)));
+    FAlarmScheduleID = FSchedule.ScheduleIDAt(row);
+    const int second = DayTime::TimeOfDaySeconds(FSchedule.FromTimeAt(row));
     FClock.SetAlarmHour(second / 3600);
     FClock.SetAlarmMinute(second / 60 % 60);
     FClock.SetAlarmSecond(second % 60);

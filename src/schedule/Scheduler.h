@@ -4,35 +4,33 @@
 
 class TAlarmClock;
 
-// Keeps the day's schedule and the clock's alarm in step with the file list. The playback
-// sequencer sets Playing; while it is set, every rebuild re-arms the alarm for the new table.
+// Arms the clock's alarm for the day's schedule, which it reaches with the file list it is
+// built from. The sequencer decides when: at Play, after each alarm, and after a rebuild while
+// the show plays.
 class TScheduler final
 {
 public:
     TScheduler(TFileListTable &fileList, TScheduleTable &schedule, TAlarmClock &clock);
 
     TFileListTable &FileList() { return FFileList; }
+    const TFileListTable &FileList() const { return FFileList; }
     TScheduleTable &Schedule() { return FSchedule; }
+    const TScheduleTable &Schedule() const { return FSchedule; }
     TAlarmClock &Clock() { return FClock; }
-
-    bool Playing() const { return FPlaying; }
-    void SetPlaying(bool value) { FPlaying = value; }
+    const TAlarmClock &Clock() const { return FClock; }
 
     // ScheduleID of the row the armed alarm will play; 0 when nothing is armed.
     int AlarmScheduleID() const { return FAlarmScheduleID; }
 
-    void RebuildSchedule();
-
-    // Arms the alarm for the scheduled row that comes next (see FindAlarmRow). The alarm handler
-    // calls it after each alarm, and so does the show when the clock says the armed second was
-    // missed, so that one missed row never silences the rows after it.
+    // Arms the alarm for the scheduled row that comes next (see FindAlarmRow). The sequencer
+    // calls it after each alarm, and also when the clock says the armed second was missed, so
+    // that one missed row never silences the rows after it.
     void ArmNextAlarm();
 
 private:
     TFileListTable &FFileList;
     TScheduleTable &FSchedule;
     TAlarmClock &FClock;
-    bool FPlaying = false;
     int FAlarmScheduleID = 0;
 };
 

@@ -1,12 +1,10 @@
 #include "Sequencer.h"
 
 #include "AlarmClock.h"
+#include "ScheduleBuilder.h"
 #include "playlist/DayTime.h"
 
 #include <algorithm>
-
-using F = TFileListTable;
-using S = TScheduleTable;
 
 namespace {
 constexpr int FirstRetryMSecs = 1000;
@@ -17,7 +15,10 @@ TSequencer::TSequencer(TScheduler &scheduler, IPlaybackGraph &graph, QObject *pa
     : QObject(parent)
     , FScheduler(scheduler)
     , FGraph(graph)
-{}
+{
+    connect(&FGraph, &IPlaybackGraph::GraphComplete, this, &TSequencer::FilterGraphGraphComplete);
+    connect(&FGraph, &IPlaybackGraph::PlaybackFailed, this, &TSequencer::FilterGraphPlayFailed);
+}
 
 QString TSequencer::NoConstantListText()
 {
@@ -30,35 +31,9 @@ QString TSequencer::NothingPlaysText()
                           "продолжится, как только файлы станут доступны.");
 }
 
-bool TSequencer::IsConstantRow(int row) const
-{
-    const TFileListTable &files = FScheduler.FileList();
-    return TMemTable::ToBoolean(files.ValueAt(row, F::Active))
-           && !TMemTable::ToBoolean(files.ValueAt(row, F::Schedule));
-}
-
-int TSequencer::FirstConstantRow() const
-{
-    for (int row = 0; row < FScheduler.FileList().RecordCount(); ++row) {
-        if (IsConstantRow(row))
-            return row;
-    }
-    return -1;
-}
-
-int TSequencer::FileRow(int fileID) const
-{
-    const TFileListTable &files = FScheduler.FileList();
-    for (int row = 0; row < files.RecordCount(); ++row) {
-        if (TMemTable::ToInteger(files.ValueAt(row, F::FileID)) == fileID)
-            return row;
-    }
-    return -1;
-}
-
 TStatus TSequencer::PlayRow(int row)
 {
-    return FGraph.PlayFile(TMemTable::ToString(FScheduler.FileList().ValueAt(row, F::FileName)));
+    return FGraph.PlayFile(FScheduler.FileList().FileNameAt(row));
 }
 
 int TSequencer::RetryPauseMSecs() const
@@ -79,21 +54,26 @@ void TSequencer::ResetRetries()
     FOutageReported = false;
 }
 
+void TSequencer::Halt(TStopReason reason)
+{
+    FPlaying = false;
+    emit Stopped(reason);
+    emit StateChanged();
+}
+
 TSequencer::TPlayResult TSequencer::acPlayExecute()
 {
-    TFileListTable &files = FScheduler.FileList();
-    const int row = FirstConstantRow();
+    const TFileListTable &files = FScheduler.FileList();
+    const int row = files.FirstConstantRow();
     if (row < 0) {
-        FScheduler.SetPlaying(false);
-        emit StateChanged();
+        Halt(TStopReason::NoConstantList);
         return {TPlayOutcome::NoConstantList, NoConstantListText()};
     }
-    // Play always begins with the first constant-list file; the file grid's cursor stays on it.
-    files.SetRecNo(row + 1);
-    FScheduler.SetPlaying(true);
+    // Play always begins with the first constant-list file.
+    FPlaying = true;
     FWaiting = false;
     ResetRetries();
-    FCurFileID = FListFileID = TMemTable::ToInteger(files.ValueAt(row, F::FileID));
+    FCurFileID = FListFileID = files.FileIDAt(row);
     FStart = TStart::Operator;
     FStartRow = row;
     FPassTried = 0;
@@ -114,31 +94,34 @@ void TSequencer::acStopExecute()
     FWaiting = false;
     ResetRetries();
     FGraph.Stop();
-    FScheduler.SetPlaying(false);
+    Halt(TStopReason::Operator);
+}
+
+void TSequencer::RebuildSchedule()
+{
+    ::RebuildSchedule(FScheduler.FileList(), FScheduler.Schedule());
+    if (FPlaying)
+        FScheduler.ArmNextAlarm();
     emit StateChanged();
 }
 
 void TSequencer::ClockAlarm()
 {
     const int alarmID = FScheduler.AlarmScheduleID();
-    if (!FScheduler.Playing() || alarmID == 0)
+    if (!FPlaying || alarmID == 0)
         return;
     FCurScheduleID = alarmID;
     const TScheduleTable &schedule = FScheduler.Schedule();
     bool failed = false;
-    for (int row = 0; row < schedule.RecordCount(); ++row) {
-        if (TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)) != alarmID)
-            continue;
-        FCurFileID = TMemTable::ToInteger(schedule.ValueAt(row, S::FileID));
+    if (const int row = schedule.RowOfScheduleID(alarmID); row >= 0) {
+        FCurFileID = schedule.FileIDAt(row);
         FStart = TStart::Scheduled;
         FWaiting = false;
-        const TStatus started
-                = FGraph.PlayFile(TMemTable::ToString(schedule.ValueAt(row, S::FileName)));
+        const TStatus started = FGraph.PlayFile(schedule.FileNameAt(row));
         if (!started) {
             Report(started.Error());
             failed = true;
         }
-        break;
     }
     FScheduler.ArmNextAlarm();
     // A scheduled file that cannot start must not bring the show to a standstill: the
@@ -150,7 +133,7 @@ void TSequencer::ClockAlarm()
 
 void TSequencer::ClockAlarmMissed()
 {
-    if (!FScheduler.Playing())
+    if (!FPlaying)
         return;
     FScheduler.ArmNextAlarm();
     emit StateChanged();
@@ -158,14 +141,14 @@ void TSequencer::ClockAlarmMissed()
 
 void TSequencer::ClockTick()
 {
-    if (!FScheduler.Playing() || !FWaiting)
+    if (!FPlaying || !FWaiting)
         return;
     const int now = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
     const int waited = int((now - FWaitSince + DayTime::MSecsPerDay) % DayTime::MSecsPerDay);
     if (waited < RetryPauseMSecs())
         return;
     // The pass goes on where the constant list stopped: after the row tried last.
-    const int row = FileRow(FListFileID);
+    const int row = FScheduler.FileList().RowOfFileID(FListFileID);
     FWaiting = false;
     PlayConstantFrom(row < 0 ? 0 : row + 1);
     emit StateChanged();
@@ -176,24 +159,17 @@ void TSequencer::StepSchedule()
     if (FCurScheduleID == 0)
         return;
     const TScheduleTable &schedule = FScheduler.Schedule();
-    int row = 0;
-    while (row < schedule.RecordCount()
-           && TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID)) != FCurScheduleID)
-        ++row;
-    if (row == schedule.RecordCount()
-        || TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)) == 0)
+    int row = schedule.RowOfScheduleID(FCurScheduleID);
+    if (row < 0 || schedule.IsGapRow(row))
         return;
     // Scheduled rows whose start has come meanwhile have had their alarms already.
     const int now = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
     ++row;
-    while (row < schedule.RecordCount()
-           && TMemTable::ToInteger(schedule.ValueAt(row, S::FileID)) != 0
-           && RowSecondReached(TMemTable::ToDateTime(schedule.ValueAt(row, S::FromTime)), now))
+    while (row < schedule.RecordCount() && !schedule.IsGapRow(row)
+           && RowSecondReached(schedule.FromTimeAt(row), now))
         ++row;
     // Past the day's last row the constant list simply goes on.
-    FCurScheduleID = row < schedule.RecordCount()
-                             ? TMemTable::ToInteger(schedule.ValueAt(row, S::ScheduleID))
-                             : 0;
+    FCurScheduleID = row < schedule.RecordCount() ? schedule.ScheduleIDAt(row) : 0;
 }
 
 void TSequencer::PlayConstantFrom(int row, int tried)
@@ -202,9 +178,9 @@ void TSequencer::PlayConstantFrom(int row, int tried)
     const int count = files.RecordCount();
     for (; tried < count; ++tried, ++row) {
         row %= count;
-        if (!IsConstantRow(row))
+        if (!files.IsConstantRow(row))
             continue;
-        FCurFileID = FListFileID = TMemTable::ToInteger(files.ValueAt(row, F::FileID));
+        FCurFileID = FListFileID = files.FileIDAt(row);
         FStart = TStart::Constant;
         FStartRow = row;
         FPassTried = tried;
@@ -222,14 +198,15 @@ void TSequencer::Wait()
     FWaiting = true;
     FWaitSince = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
     ++FFailedPasses;
-    Report(FirstConstantRow() >= 0 ? NothingPlaysText() : NoConstantListText());
+    Report(FScheduler.FileList().FirstConstantRow() >= 0 ? NothingPlaysText()
+                                                         : NoConstantListText());
     FOutageReported = true;
 }
 
 void TSequencer::FilterGraphGraphComplete()
 {
     // A constant-list clip that played to its end: the list plays again.
-    if (FScheduler.Playing() && FStart != TStart::None && FCurFileID == FListFileID)
+    if (FPlaying && FStart != TStart::None && FCurFileID == FListFileID)
         ResetRetries();
     ClipEnded();
     emit StateChanged();
@@ -238,13 +215,13 @@ void TSequencer::FilterGraphGraphComplete()
 void TSequencer::ClipEnded()
 {
     FStart = TStart::None;
-    if (!FScheduler.Playing())
+    if (!FPlaying)
         return;
     StepSchedule();
     if (FListFileID != FCurFileID) {
         // A scheduled clip ended: the constant-list file it interrupted starts again from its
         // beginning, whatever its flags say now.
-        const int row = FileRow(FListFileID);
+        const int row = FScheduler.FileList().RowOfFileID(FListFileID);
         if (row < 0) {
             PlayConstantFrom(0);
             return;
@@ -261,7 +238,7 @@ void TSequencer::ClipEnded()
     }
     // The next constant-list row after the one that ended, wrapping to the top; the row that
     // ended comes last, so a list of one plays again and again.
-    const int row = FileRow(FCurFileID);
+    const int row = FScheduler.FileList().RowOfFileID(FCurFileID);
     PlayConstantFrom(row < 0 ? 0 : row + 1);
 }
 
@@ -269,7 +246,7 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
 {
     const TStart start = FStart;
     FStart = TStart::None;
-    if (!FScheduler.Playing())
+    if (!FPlaying)
         return;
     switch (start) {
     case TStart::None:

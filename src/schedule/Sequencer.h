@@ -1,27 +1,15 @@
 #pragma once
 
+#include "PlaybackGraph.h"
 #include "Scheduler.h"
 #include "playlist/Result.h"
 
 #include <QObject>
 
-// What the sequencer needs of the playback engine.
-class IPlaybackGraph
-{
-public:
-    virtual ~IPlaybackGraph() = default;
-    // Plays a file from its beginning, cutting off whatever played before; the completion of
-    // a clip that was cut off never arrives. Fails with the engine's text when it can tell at
-    // once; a file that fails while it opens is reported by the engine later instead, and the
-    // window layer hands that to TSequencer::FilterGraphPlayFailed. A failed start leaves the
-    // last picture on the screen.
-    virtual TStatus PlayFile(const QString &fileName) = 0;
-    virtual void Stop() = 0;
-};
-
 // Decides what the screen shows: the constant list in a loop, scheduled files at their alarms,
-// and the interrupted constant-list file again when a scheduled one ends. The window layer
-// forwards Play, Stop, the clock's alarm and ticks and the engine's end of clip here.
+// and the interrupted constant-list file again when a scheduled one ends. It listens to the
+// engine's end of clip and late failures itself; the show forwards Play, Stop, the clock's
+// alarm and ticks here.
 //
 // Unattended, only Stop ends a show. A deleted row, a schedule that runs out, or a file that
 // fails to start moves on to the next constant-list row. When no constant-list file plays at
@@ -33,9 +21,16 @@ class TSequencer final : public QObject
 {
     Q_OBJECT
 public:
+    // Both must outlive the sequencer.
     TSequencer(TScheduler &scheduler, IPlaybackGraph &graph, QObject *parent = nullptr);
 
     enum class TPlayOutcome { Started, NoConstantList };
+    // Why the show is not playing any more.
+    enum class TStopReason {
+        Operator,       // Stop
+        NoConstantList, // Play found no constant-list row
+    };
+    Q_ENUM(TStopReason)
     struct TPlayResult
     {
         TPlayOutcome Outcome = TPlayOutcome::Started;
@@ -44,18 +39,24 @@ public:
 
     // The show starts with the first constant-list row; a file that fails is told to the
     // operator through PlayRefused, and the show goes on with the next row.
+    // Play never moves the file list's cursor: that is the grids' current row.
     TPlayResult acPlayExecute();
     void acStopExecute();
+    // Empties the schedule and builds it again from the file list; while the show plays, the
+    // alarm is re-armed for the new table. Every change to the file list ends here.
+    void RebuildSchedule();
     void ClockAlarm();
     // The armed alarm's second went by unseen: the next row is armed.
     void ClockAlarmMissed();
     // The clock's regular tick: a retry of the constant list that is due starts here.
     void ClockTick();
+    // The engine's GraphComplete and PlaybackFailed, connected by the constructor.
     void FilterGraphGraphComplete();
     // The file of the last PlayFile could not be started after all; it will never complete.
     void FilterGraphPlayFailed(const QString &message);
 
-    bool Playing() const { return FScheduler.Playing(); }
+    // The show runs: clips follow each other and alarms are obeyed.
+    bool Playing() const { return FPlaying; }
     // The show runs, but no constant-list file could be started: the last picture stays and
     // the constant list is tried again after RetryPauseMSecs.
     bool Waiting() const { return FWaiting; }
@@ -77,11 +78,12 @@ signals:
     // What plays, whether anything plays, or what is armed changed: commands, status bar and
     // grids follow.
     void StateChanged();
+    // The show is not playing, and why: after every Stop, and after a Play that found no
+    // constant-list row, whether or not a show ran before. StateChanged follows.
+    void Stopped(TSequencer::TStopReason reason);
 
 private:
-    bool IsConstantRow(int row) const;
-    int FirstConstantRow() const; // -1 when the list has none
-    int FileRow(int fileID) const;
+    void Halt(TStopReason reason);
     TStatus PlayRow(int row);
     void StepSchedule();
     void ClipEnded();
@@ -103,6 +105,7 @@ private:
 
     TScheduler &FScheduler;
     IPlaybackGraph &FGraph;
+    bool FPlaying = false;
     int FCurFileID = 0;
     int FListFileID = 0;
     int FCurScheduleID = 0;

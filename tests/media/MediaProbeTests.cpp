@@ -1,9 +1,10 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "TestClips.h"
+#include "media/DeadlineProbe.h"
 #include "media/FfmpegProbe.h"
-#include "media/MediaProbe.h"
 #include "playlist/DayTime.h"
+#include "playlist/MediaProbe.h"
 
 #include <QDir>
 #include <QFile>

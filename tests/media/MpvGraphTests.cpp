@@ -85,7 +85,7 @@ TEST_F(MpvGraphTest, PlaysClipsInOrderAroundTheLoopWithOneCompletionEach)
     QElapsedTimer sinceEnd;
     std::vector<qint64> startMSecs; // PlayFile's own time
     std::vector<qint64> cutMSecs;   // end of one clip to the first frame of the next
-    QObject::connect(&Graph, &TMpvGraph::PlaybackRestart, [&] {
+    QObject::connect(&Graph, &TMpvGraph::FirstFrameShown, [&] {
         if (sinceEnd.isValid())
             cutMSecs.push_back(sinceEnd.elapsed());
     });
@@ -132,7 +132,7 @@ TEST_F(MpvGraphTest, AMissingFileFailsAtOnce)
 TEST_F(MpvGraphTest, UnplayableFilesFailSoonAfterAndNeverComplete)
 {
     int restarts = 0;
-    QObject::connect(&Graph, &TMpvGraph::PlaybackRestart, [&] { ++restarts; });
+    QObject::connect(&Graph, &TMpvGraph::FirstFrameShown, [&] { ++restarts; });
     for (const QString &file : {TestClips::Path(TClip::TextAvi),
                                 TestClips::Path(TClip::Empty),
                                 TestClips::Path(TClip::AviNothingDecodable)}) {

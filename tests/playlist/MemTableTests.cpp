@@ -192,6 +192,41 @@ TEST(MemTable, LocateMovesToTheFirstMatchOrStays)
     EXPECT_EQ(t.RecNo(), 2);
 }
 
+TEST(MemTable, FindRowNamesTheFirstMatchWithoutMovingOrPosting)
+{
+    TFileListTable t;
+    Numbered(t, 3);
+    AppendFile(t, "2");
+    t.SetRecNo(3);
+    t.Edit();
+    t.SetAsString(F::FileName, "/srv/typed.mp4");
+    TRecorder heard;
+    t.AddListener(&heard);
+    const struct
+    {
+        int Field;
+        QVariant Value;
+        int Row;
+    } cases[] = {
+            {F::FileID, 3, 2},
+            {F::FileID, 42, -1},
+            {F::FileID, "3", 2},                // compared as the field's type, as Locate does
+            {F::Caption, "2", 1},               // the first of two
+            {F::FileName, "/srv/typed.mp4", 2}, // the edit not yet posted
+            {F::Duration, QVariant(), 0},       // an empty field matches an empty value
+            {F::Duration, 0.0, -1},
+            {-1, 3, -1},
+            {F::FieldTotal, 3, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(t.FindRow(c.Field, c.Value), c.Row)
+                << c.Field << " " << c.Value.toString().toStdString();
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_EQ(t.State(), TDataSetState::Edit);
+    EXPECT_TRUE(heard.Events.isEmpty()) << heard.Events.join(' ').toStdString();
+    t.RemoveListener(&heard);
+}
+
 TEST(MemTable, InsertGoesBeforeTheCurrentRowAndAppendToTheEnd)
 {
     TFileListTable t;

@@ -116,6 +116,47 @@ TEST(PlayListTables, LoadingRenumbersAndSkipsWhatTheCallerRefuses)
     EXPECT_EQ(TMemTable::ToString(t.ValueAt(1, F::Caption)), QStringLiteral("Ролик 2"));
 }
 
+TEST(PlayListTables, RowsTellTheirKindAndNumbersLeadToTheirRows)
+{
+    TPlayList source;
+    FillSample(source); // active, inactive, active and scheduled
+    TFileListTable t;
+    t.Open();
+    FillFileList(source, t);
+    EXPECT_TRUE(t.IsConstantRow(0));
+    EXPECT_FALSE(t.IsConstantRow(1));
+    EXPECT_FALSE(t.IsConstantRow(2));
+    EXPECT_FALSE(t.IsConstantRow(3)) << "past the end";
+    EXPECT_EQ(t.FirstConstantRow(), 0);
+    EXPECT_EQ(t.RowOfFileID(3), 2);
+    EXPECT_EQ(t.RowOfFileID(42), -1);
+    EXPECT_EQ(t.FileIDAt(3), 0);
+    EXPECT_TRUE(t.CaptionAt(-1).isEmpty());
+    t.First();
+    t.Edit();
+    t.SetAsBoolean(F::Schedule, true);
+    t.Post();
+    EXPECT_EQ(t.FirstConstantRow(), -1);
+
+    TScheduleTable s;
+    s.Open();
+    s.AppendRecord({ConstantListText(), ConstantListText(), 0.0, 0.25, 0, 7});
+    s.AppendRecord({QStringLiteral("news"), QStringLiteral("/srv/news.mp4"), 0.25, 0.001, 3, 9});
+    s.AppendRecord({ConstantListText(), ConstantListText(), 0.251, QVariant(), 0, 8});
+    EXPECT_TRUE(s.IsGapRow(0));
+    EXPECT_FALSE(s.IsGapRow(1));
+    EXPECT_EQ(s.RowOfScheduleID(9), 1);
+    EXPECT_EQ(s.RowOfScheduleID(10), -1);
+    EXPECT_EQ(s.FileIDAt(1), 3);
+    EXPECT_EQ(s.FileNameAt(1), "/srv/news.mp4");
+    EXPECT_TRUE(s.HasDurationAt(1));
+    EXPECT_FALSE(s.HasDurationAt(2)) << "the trailing gap has no end";
+    EXPECT_EQ(s.DurationAt(2), 0.0);
+    EXPECT_EQ(s.FromTimeAt(2), 0.251);
+    EXPECT_EQ(s.ScheduleIDAt(1), 9);
+    EXPECT_EQ(s.CaptionAt(1), "news");
+}
+
 TEST(PlayListTables, ListAssignTakesOverItems)
 {
     TPlayList a;

@@ -195,6 +195,36 @@ TEST(ScheduleBuilder, KeepsTheCurrentRowNumbersOfBothTables)
     EXPECT_EQ(s.RecNo(), 4);
 }
 
+TEST(ScheduleBuilder, LeavesTheFileListAloneEvenInTheMiddleOfAnEdit)
+{
+    using F = TFileListTable;
+    TFileListTable f;
+    TScheduleTable s;
+    FillFiles(f,
+              {{.FirstRun = "10:00:00", .RepCount = 3, .Interval = 30, .Duration = "00:10:00"},
+               {.Schedule = false, .Caption = "loop"},
+               {.FirstRun = "12:00:00"}});
+    s.Open();
+    RebuildSchedule(f, s);
+    const QStringList built = Rows(s);
+    // The operator is typing into the grid's second row.
+    f.SetRecNo(2);
+    f.Edit();
+    f.SetAsString(F::Caption, "typed");
+    s.SetRecNo(4);
+    TTableEvents heard;
+    f.AddListener(&heard);
+    RebuildSchedule(f, s);
+    f.RemoveListener(&heard);
+    EXPECT_TRUE(heard.Heard.isEmpty()) << heard.Heard.join(' ').toStdString();
+    EXPECT_EQ(f.State(), TDataSetState::Edit) << "nothing was posted";
+    EXPECT_EQ(f.RecNo(), 2);
+    EXPECT_EQ(s.RecNo(), 4);
+    EXPECT_EQ(Rows(s), built);
+    f.Cancel();
+    EXPECT_EQ(f.CaptionAt(1), "loop") << "the edit is still the operator's to cancel";
+}
+
 TEST(ScheduleBuilder, AWholeDayOfManyFilesStaysSortedAndUnique)
 {
     std::vector<TFileSpec> files;

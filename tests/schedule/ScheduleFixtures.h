@@ -49,16 +49,35 @@ inline void FillFiles(TFileListTable &t, const std::vector<TFileSpec> &files)
 // "FromTime Duration FileID" per row, times as the command-line companion prints them.
 inline QStringList Rows(const TScheduleTable &s)
 {
-    using S = TScheduleTable;
     QStringList out;
     for (int i = 0; i < s.RecordCount(); ++i) {
-        const QVariant &d = s.ValueAt(i, S::Duration);
         out << QStringLiteral("%1 %2 %3")
-                        .arg(DayTime::FormatLength(
-                                     TMemTable::ToDateTime(s.ValueAt(i, S::FromTime))),
-                             d.isNull() ? QStringLiteral("-")
-                                        : DayTime::FormatLength(TMemTable::ToDateTime(d)))
-                        .arg(TMemTable::ToInteger(s.ValueAt(i, S::FileID)));
+                        .arg(DayTime::FormatLength(s.FromTimeAt(i)),
+                             s.HasDurationAt(i) ? DayTime::FormatLength(s.DurationAt(i))
+                                                : QStringLiteral("-"))
+                        .arg(s.FileIDAt(i));
     }
     return out;
 }
+
+// Everything a listener of a table hears, as a grid would, in order.
+struct TTableEvents final : TMemTableListener
+{
+    QStringList Heard;
+
+    void AfterInsert(TMemTable &) override { Heard << "AfterInsert"; }
+    void AfterEdit(TMemTable &) override { Heard << "AfterEdit"; }
+    void AfterPost(TMemTable &) override { Heard << "AfterPost"; }
+    void AfterCancel(TMemTable &) override { Heard << "AfterCancel"; }
+    void AfterDelete(TMemTable &) override { Heard << "AfterDelete"; }
+    void AfterScroll(TMemTable &) override { Heard << "AfterScroll"; }
+    void DataChange(TMemTable &, int field) override
+    {
+        Heard << QStringLiteral("DataChange(%1)").arg(field);
+    }
+    void BeginInsertRow(TMemTable &, int) override { Heard << "BeginInsertRow"; }
+    void BeginRemoveRow(TMemTable &, int) override { Heard << "BeginRemoveRow"; }
+    void BeginMoveRow(TMemTable &, int, int) override { Heard << "BeginMoveRow"; }
+    void BeginReset(TMemTable &) override { Heard << "BeginReset"; }
+    void RowChanged(TMemTable &, int) override { Heard << "RowChanged"; }
+};

@@ -3,6 +3,7 @@
 #include "FakeTime.h"
 #include "ScheduleFixtures.h"
 #include "schedule/AlarmClock.h"
+#include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
 
 // The schedule side of the main window on a fake clock: the two tables, the clock and the
@@ -20,6 +21,6 @@ struct TScheduleRig
         Time.Set(now);
         FillFiles(Files, files);
         Schedule.Open();
-        Scheduler.RebuildSchedule();
+        RebuildSchedule(Files, Schedule);
     }
 };

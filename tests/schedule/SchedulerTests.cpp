@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-using S = TScheduleTable;
-
 namespace {
 
-// The schedule side of the main window, with a fake clock. On every alarm it re-arms, as the
-// sequencer's alarm handler does.
+// The schedule side of the main window, with a fake clock. Play arms the alarm and every alarm
+// re-arms it, as the sequencer does.
 struct TRig : TScheduleRig
 {
     std::vector<std::pair<int, int>> Fired; // (time of day, ScheduleID)
@@ -26,7 +24,6 @@ struct TRig : TScheduleRig
     void Play(int at)
     {
         Time.Set(at);
-        Scheduler.SetPlaying(true);
         Scheduler.ArmNextAlarm();
     }
 
@@ -45,10 +42,8 @@ struct TRig : TScheduleRig
     int IdAtMSecs(qint64 msecs) const
     {
         for (int i = 0; i < Schedule.RecordCount(); ++i) {
-            if (TMemTable::ToInteger(Schedule.ValueAt(i, S::FileID)) != 0
-                && DayTime::ToMSecs(TMemTable::ToDateTime(Schedule.ValueAt(i, S::FromTime)))
-                           == msecs)
-                return TMemTable::ToInteger(Schedule.ValueAt(i, S::ScheduleID));
+            if (!Schedule.IsGapRow(i) && DayTime::ToMSecs(Schedule.FromTimeAt(i)) == msecs)
+                return Schedule.ScheduleIDAt(i);
         }
         return -1;
     }
@@ -80,7 +75,7 @@ TEST(Scheduler, ArmsTheScheduledRowWhoseSecondComesNext)
             {Hms(9, 0, 0), "10:00:00"},
             {Hms(7, 0, 0), "08:00:00"},
             {Hms(9, 59, 59, 999), "10:00:00"},
-            {Hms(10, 0, 0), "12:00:00"},        // its second is under way: it has fired
+            {Hms(10, 0, 0), "12:00:00"}, // its second is under way: it has fired
             {Hms(10, 0, 0, 999), "12:00:00"},
             {Hms(12, 0, 0, 1), "08:00:00"},     // nothing left today: the day's earliest
             {Hms(23, 59, 59, 999), "08:00:00"}, // (it fires tomorrow)
@@ -108,31 +103,6 @@ TEST(Scheduler, ANextDayRowIsArmedAtItsTimeOfDay)
     EXPECT_EQ(
             r.Armed(),
             QStringLiteral("17:18:00 #%1").arg(r.IdAtMSecs(DayTime::MSecsPerDay + Hms(17, 18, 0))));
-}
-
-TEST(Scheduler, RebuildsReArmOnlyWhilePlaying)
-{
-    TRig r(EightTenTwelve);
-    r.Time.Set(Hms(9, 0, 0));
-    r.Scheduler.RebuildSchedule();
-    EXPECT_EQ(r.Armed(), "none") << "stopped: a rebuild leaves the alarm alone";
-
-    r.Play(Hms(9, 0, 0));
-    ASSERT_EQ(r.Clock.AlarmHour(), 10);
-    // A file added for later today becomes the next alarm.
-    r.Files.Append();
-    r.Files.SetAsBoolean(TFileListTable::Active, true);
-    r.Files.SetAsBoolean(TFileListTable::Schedule, true);
-    r.Files.SetAsInteger(TFileListTable::RepCount, 1);
-    r.Files.SetAsDateTime(TFileListTable::FirstRun, At("09:30:00"));
-    r.Files.Post();
-    r.Scheduler.RebuildSchedule();
-    EXPECT_EQ(r.Armed(), QStringLiteral("09:30:00 #%1").arg(r.IdAt("09:30:00")));
-
-    // Stopping leaves the alarm armed.
-    r.Scheduler.SetPlaying(false);
-    r.Scheduler.RebuildSchedule();
-    EXPECT_EQ(r.Clock.AlarmHour(), 9);
 }
 
 TEST(Scheduler, RunsThroughMidnightIntoTheNextDay)

@@ -1,60 +1,23 @@
+#include "FakeGraph.h"
 #include "ScheduleRig.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/Sequencer.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
 using F = TFileListTable;
-using S = TScheduleTable;
 
 namespace {
-
-// An engine that plays instantly and ends a clip only when told; files in Broken fail, at
-// once or, with FailLate, after PlayFile has returned, as a real engine's do when they open.
-class TFakeGraph final : public IPlaybackGraph
-{
-public:
-    QStringList Played; // captions, in order
-    QSet<QString> Broken;
-    bool FailLate = false;
-    QStringList LateFailures; // not yet delivered
-    QString Current;
-    int Stops = 0;
-
-    TStatus PlayFile(const QString &fileName) override
-    {
-        const QString caption = fileName.mid(5).chopped(4); // "/srv/<caption>.mp4"
-        Played << caption;
-        // A new file cuts off the last one, and with it a failure not yet delivered.
-        LateFailures.clear();
-        if (Broken.contains(caption)) {
-            Current.clear();
-            const QString message = QStringLiteral("cannot play ") + caption;
-            if (FailLate) {
-                LateFailures << message;
-                return OkStatus();
-            }
-            return TStatus::Fail(message);
-        }
-        Current = caption;
-        return OkStatus();
-    }
-    void Stop() override
-    {
-        ++Stops;
-        Current.clear();
-        LateFailures.clear();
-    }
-};
 
 struct TRig : TScheduleRig
 {
     TFakeGraph Graph;
     TSequencer Sequencer{Scheduler, Graph};
     QStringList Failures;
+    // Stopped and StateChanged as the sequencer emits them, in order.
+    QStringList Signals;
 
     explicit TRig(const std::vector<TFileSpec> &files, int now = Hms(9, 0, 0, 123))
         : TScheduleRig(files, now)
@@ -65,25 +28,22 @@ struct TRig : TScheduleRig
         QObject::connect(&Sequencer, &TSequencer::PlaybackFailed, [this](const QString &m) {
             Failures << m;
         });
+        QObject::connect(&Sequencer, &TSequencer::Stopped, [this](TSequencer::TStopReason why) {
+            Signals << (why == TSequencer::TStopReason::Operator ? "stopped by the operator"
+                                                                 : "stopped: no constant list");
+        });
+        QObject::connect(&Sequencer, &TSequencer::StateChanged, [this] { Signals << "state"; });
     }
+    int StopSignals() const { return int(Signals.filter("stopped").size()); }
 
-    // The engine's events, as the event loop would bring them after the call at hand.
-    void Deliver()
-    {
-        while (!Graph.LateFailures.isEmpty())
-            Sequencer.FilterGraphPlayFailed(Graph.LateFailures.takeFirst());
-    }
+    void Deliver() { Graph.Deliver(); }
     TSequencer::TPlayResult Play()
     {
         const TSequencer::TPlayResult result = Sequencer.acPlayExecute();
         Deliver();
         return result;
     }
-    void End()
-    {
-        Sequencer.FilterGraphGraphComplete();
-        Deliver();
-    }
+    void End() { Graph.End(); }
     // Walks the clock to `at` (today or, when earlier, tomorrow) in 250 ms checks.
     void WalkTo(int at)
     {
@@ -94,28 +54,14 @@ struct TRig : TScheduleRig
             Deliver();
         }
     }
-    int RowOf(const char *caption) const
-    {
-        for (int r = 0; r < Files.RecordCount(); ++r) {
-            if (TMemTable::ToString(Files.ValueAt(r, F::Caption)) == QLatin1String(caption))
-                return r;
-        }
-        return -1;
-    }
+    int RowOf(const char *caption) const { return Files.FindRow(F::Caption, caption); }
     void Delete(const char *caption)
     {
         Files.SetRecNo(RowOf(caption) + 1);
         Files.Delete();
-        Scheduler.RebuildSchedule();
+        Sequencer.RebuildSchedule();
     }
-    QString ScheduleRowAt(int id) const
-    {
-        for (int r = 0; r < Schedule.RecordCount(); ++r) {
-            if (TMemTable::ToInteger(Schedule.ValueAt(r, S::ScheduleID)) == id)
-                return TMemTable::ToString(Schedule.ValueAt(r, S::Caption));
-        }
-        return {};
-    }
+    QString ScheduleRowAt(int id) const { return Schedule.CaptionAt(Schedule.RowOfScheduleID(id)); }
 };
 
 TFileSpec Loop(const char *caption, const char *duration = "00:00:30")
@@ -142,7 +88,6 @@ TEST(Sequencer, LoopsTheConstantListPassingOverOtherRows)
     for (int i = 0; i < 3; ++i)
         r.End();
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b", "a", "b"}));
-    EXPECT_EQ(r.Files.RecNo(), 1) << "the cursor stays on the row Play started";
     EXPECT_EQ(r.Clock.AlarmHour(), 10) << "Play arms the alarm";
 
     TRig one({Loop("only")});
@@ -163,15 +108,53 @@ TEST(Sequencer, PlayNeedsAConstantListRow)
         EXPECT_EQ(result.Message, "Нет ни одного активного файла постоянного списка!");
         EXPECT_FALSE(r.Sequencer.Playing());
         EXPECT_TRUE(r.Graph.Played.isEmpty());
+        EXPECT_EQ(r.Signals, QStringList({"stopped: no constant list", "state"}));
     }
+
+    // Play again while a show runs, after the last constant-list row was switched off: the
+    // show stops, and the clip on the screen plays to its end.
+    TRig r({Loop("a"), At("10:00:00", "news")});
+    r.Play();
+    r.Files.First();
+    r.Files.Edit();
+    r.Files.SetAsBoolean(F::Active, false);
+    r.Files.Post();
+    r.Sequencer.RebuildSchedule();
+    r.Signals.clear();
+    EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::NoConstantList);
+    EXPECT_FALSE(r.Sequencer.Playing());
+    EXPECT_EQ(r.Signals, QStringList({"stopped: no constant list", "state"}));
+    EXPECT_EQ(r.Graph.Stops, 0);
+    r.End();
+    EXPECT_EQ(r.Graph.Played, QStringList({"a"})) << "nothing follows";
+}
+
+TEST(Sequencer, PlayLeavesTheFileListsCursorAndEditAlone)
+{
+    // The cursor is the grids' current row: the operator may stand anywhere, even mid-edit.
+    TRig r({Loop("a"), Loop("b"), At("10:00:00", "news"), Loop("c")});
+    r.Files.SetRecNo(3);
+    r.Files.Edit();
+    r.Files.SetAsString(F::Caption, "edited");
+    TTableEvents heard;
+    r.Files.AddListener(&heard);
+    r.Play();
+    r.End();
+    EXPECT_EQ(r.Graph.Played, QStringList({"a", "b"}));
+    EXPECT_EQ(r.Files.RecNo(), 3);
+    EXPECT_EQ(r.Files.State(), TDataSetState::Edit);
+    EXPECT_TRUE(heard.Heard.isEmpty()) << heard.Heard.join(' ').toStdString();
+    r.Files.RemoveListener(&heard);
 }
 
 TEST(Sequencer, StopHaltsAndLeavesTheAlarmArmed)
 {
     TRig r({Loop("a"), At("10:00:00", "news")});
     r.Sequencer.acPlayExecute();
+    r.Signals.clear();
     r.Sequencer.acStopExecute();
     EXPECT_FALSE(r.Sequencer.Playing());
+    EXPECT_EQ(r.Signals, QStringList({"stopped by the operator", "state"}));
     EXPECT_EQ(r.Graph.Stops, 1);
     EXPECT_TRUE(r.Clock.AlarmEnabled());
     r.WalkTo(Hms(10, 0, 1));
@@ -179,6 +162,40 @@ TEST(Sequencer, StopHaltsAndLeavesTheAlarmArmed)
     EXPECT_TRUE(r.Clock.AlarmEnabled());
     r.End(); // a late end of clip changes nothing
     EXPECT_EQ(r.Graph.Played, QStringList({"a"}));
+}
+
+TEST(Sequencer, RebuildsReArmOnlyWhilePlaying)
+{
+    TRig r({Loop("loop"), At("08:00:00", "a"), At("10:00:00", "b"), At("12:00:00", "c")},
+           Hms(9, 0, 0));
+    r.Sequencer.RebuildSchedule();
+    EXPECT_FALSE(r.Clock.AlarmEnabled()) << "stopped: a rebuild leaves the alarm alone";
+    EXPECT_EQ(r.Scheduler.AlarmScheduleID(), 0);
+
+    r.Play();
+    ASSERT_EQ(r.Clock.AlarmHour(), 10);
+    // A file added for later today becomes the next alarm.
+    r.Files.Append();
+    r.Files.SetAsBoolean(F::Active, true);
+    r.Files.SetAsBoolean(F::Schedule, true);
+    r.Files.SetAsString(F::Caption, "new");
+    r.Files.SetAsInteger(F::RepCount, 1);
+    r.Files.SetAsDateTime(F::FirstRun, At("09:30:00"));
+    r.Files.Post();
+    r.Signals.clear();
+    r.Sequencer.RebuildSchedule();
+    EXPECT_EQ(r.Clock.AlarmHour(), 9);
+    EXPECT_EQ(r.Clock.AlarmMinute(), 30);
+    EXPECT_EQ(r.ScheduleRowAt(r.Scheduler.AlarmScheduleID()), "new");
+    EXPECT_EQ(r.Signals, QStringList({"state"})) << "what is armed changed";
+
+    // Stopping leaves the alarm armed, and a rebuild then leaves it alone.
+    r.Sequencer.acStopExecute();
+    r.Files.Last();
+    r.Files.Delete();
+    r.Sequencer.RebuildSchedule();
+    EXPECT_TRUE(r.Clock.AlarmEnabled());
+    EXPECT_EQ(r.Clock.AlarmMinute(), 30);
 }
 
 TEST(Sequencer, AScheduledClipInterruptsAndTheLoopResumesFromTheTop)
@@ -233,6 +250,7 @@ TEST(Sequencer, ListChangesNeverStopTheShow)
     deleted.End();
     EXPECT_EQ(deleted.Graph.Played, QStringList({"a", "b", "a"}));
     EXPECT_TRUE(deleted.Sequencer.Playing());
+    EXPECT_EQ(deleted.StopSignals(), 0);
 
     // The playing file switched off: the next constant-list row follows as usual.
     TRig off({Loop("a"), Loop("b"), Loop("c")});
@@ -265,6 +283,7 @@ TEST(Sequencer, TheLastScheduledRowOfTheDayHandsBackToTheLoop)
     EXPECT_TRUE(r.Sequencer.Playing());
     EXPECT_EQ(r.Sequencer.CurScheduleID(), 0);
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "late", "a"}));
+    EXPECT_EQ(r.StopSignals(), 0);
 }
 
 TEST(Sequencer, StopDuringAScheduledClipThenPlay)
@@ -333,6 +352,7 @@ TEST_P(SequencerFailure, NothingPlayingTheShowHoldsAndTriesAgainUntilFilesComeBa
                    << "b";
     r.End();
     EXPECT_TRUE(r.Sequencer.Playing()) << "only Stop ends a show";
+    EXPECT_EQ(r.StopSignals(), 0);
     EXPECT_TRUE(r.Sequencer.Waiting());
     EXPECT_EQ(r.Graph.Stops, 0) << "the last picture stays";
     EXPECT_EQ(r.Failures,
@@ -417,7 +437,7 @@ TEST(Sequencer, ALateFailureAfterStopIsIgnored)
     TRig r({Loop("a"), Loop("b")});
     r.Play();
     r.Sequencer.acStopExecute();
-    r.Sequencer.FilterGraphPlayFailed("cannot play a");
+    emit r.Graph.PlaybackFailed("cannot play a");
     EXPECT_FALSE(r.Sequencer.Playing());
     EXPECT_EQ(r.Graph.Played, QStringList({"a"}));
     EXPECT_TRUE(r.Failures.isEmpty());
@@ -517,8 +537,8 @@ struct TTimedRig : TRig
         while (Elapsed < until) {
             qint64 step = std::min(NextTick, until) - Elapsed;
             if (Clock.AlarmEnabled()) {
-                const qint64 toAlarm = (Clock.AlarmMSecs() - Time.TimeOfDayMSecs() + 86400000)
-                                       % 86400000;
+                const qint64 toAlarm
+                        = (Clock.AlarmMSecs() - Time.TimeOfDayMSecs() + 86400000) % 86400000;
                 if (toAlarm > 0)
                     step = std::min(step, toAlarm);
             }
@@ -585,7 +605,7 @@ TEST(Sequencer, EveryScheduledRowStartsOnceADayAtItsSecond)
     // The second day: a rebuild in the minute of a row that has fired, and the process stopped
     // for ten seconds across the minute of a scheduled second.
     r.RunUntil(since(1, Hms(11, 0, 30)));
-    r.Scheduler.RebuildSchedule();
+    r.Sequencer.RebuildSchedule();
     r.RunUntil(since(1, Hms(15, 1, 55)));
     r.Stall(10000);
     r.RunUntil(since(3, Hms(0, 1, 0)));
@@ -608,7 +628,7 @@ TEST(Sequencer, EveryScheduledRowStartsOnceADayAtItsSecond)
     for (int d = 0; d < 3; ++d) {
         std::vector<std::pair<int, QString>> rows;
         for (const char *clip : {"nine", "half", "eleven", "one", "two", "last"}) {
-            const double first = TMemTable::ToDateTime(r.Files.ValueAt(r.RowOf(clip), F::FirstRun));
+            const double first = r.Files.FirstRunAt(r.RowOf(clip));
             rows.emplace_back(DayTime::TimeOfDaySeconds(first) * 1000, clip);
         }
         for (int k = 0; k < 5; ++k)

@@ -242,7 +242,7 @@ void PlayThreeClips(TMpvGraph &graph, const char *what = "")
             "short.avi",
             {"-f", "lavfi", "-i", "color=blue:size=64x48:rate=25", "-t", "0.6", "-c:v", "mpeg4"});
     QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
-    QSignalSpy restart(&graph, &TMpvGraph::PlaybackRestart);
+    QSignalSpy restart(&graph, &TMpvGraph::FirstFrameShown);
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer started;
         started.start();

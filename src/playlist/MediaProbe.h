@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/PlayListLoad.h"
+#include "PlayListLoad.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -9,7 +9,8 @@
 
 // Whether a file can be played and how long it is, asked before the file enters the playlist.
 // The probe works on its own decoder state, never on the playback engine's, so files can be
-// probed while a clip plays.
+// probed while a clip plays. The probe on FFmpeg and its deadline live in media/; the core sees
+// only this interface.
 
 enum class TProbeVerdict {
     Ok,       // every audio and video stream has a decoder
@@ -56,7 +57,3 @@ TPlayability CheckPlayability(IMediaProbe &probe, const QString &fileName);
 // longer, or the file does not open. A file with an undecodable stream is still measured.
 // Never throws.
 double GetMediaDuration(IMediaProbe &probe, const QString &fileName);
-
-// The same with the FFmpeg probe behind a deadline (MakeGuardedProbe).
-bool CheckMediaFile(const QString &fileName);
-double GetMediaDuration(const QString &fileName);

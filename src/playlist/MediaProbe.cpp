@@ -1,7 +1,6 @@
 #include "MediaProbe.h"
 
-#include "DeadlineProbe.h"
-#include "playlist/DayTime.h"
+#include "DayTime.h"
 
 // Encoding a time of day accepts 0-23 hours, 0-59 minutes and seconds and 0-999 milliseconds;
 // splitting the count that way fails for exactly the counts below zero or of a day and more,
@@ -64,14 +63,4 @@ double GetMediaDuration(IMediaProbe &probe, const QString &fileName)
     } catch (...) {
         return 0;
     }
-}
-
-bool CheckMediaFile(const QString &fileName)
-{
-    return CheckMediaFile(*MakeGuardedProbe(), fileName);
-}
-
-double GetMediaDuration(const QString &fileName)
-{
-    return GetMediaDuration(*MakeGuardedProbe(), fileName);
 }

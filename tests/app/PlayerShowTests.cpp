@@ -1,9 +1,10 @@
 #include "QtPrinters.h"
-#include "app/Show.h"
+#include "app/Player.h"
 #include "media/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "schedule/FakeTime.h"
+#include "schedule/Show.h"
 #include "ui/VideoForm.h"
 
 #include <QDir>
@@ -27,7 +28,10 @@ struct TClipSpec
     const char *FirstRun = nullptr; // scheduled once a day at this time when set
 };
 
-class ShowTest : public ::testing::Test
+// The show as the program puts it together: mpv, the FFmpeg probe behind its deadline, the
+// video window, and real clips made by ffmpeg. What the show decides is tested on fakes in
+// the schedule tests; these check that the real parts meet it as the fakes do.
+class PlayerShowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -59,21 +63,20 @@ protected:
         return path;
     }
 
-    std::unique_ptr<TShow> MakeShow(bool headless, const QString &iniFileName = {})
+    std::unique_ptr<TPlayer> MakePlayer(bool headless, const QString &iniFileName = {})
     {
-        TShow::TOptions options;
-        options.IniFileName = iniFileName.isEmpty() ? TestClips::Folder().filePath("seansor.ini")
-                                                    : iniFileName;
+        TPlayer::TOptions options;
+        options.IniFileName
+                = iniFileName.isEmpty() ? TestClips::Folder().filePath("seansor.ini") : iniFileName;
         options.Headless = headless;
         options.Time = &Time;
-        options.Report = [this](const QString &m) {
-            Reports << m;
-        };
-        // The time of day is left off: the order of events is what the tests look at.
-        options.Trace = [this](const QString &line) {
-            Events << line.mid(13);
-        };
-        return std::make_unique<TShow>(options);
+        options.TraceFrames = true;
+        auto player = std::make_unique<TPlayer>(options);
+        QObject::connect(
+                player.get(), &TPlayer::Message, [this](const QString &m) { Reports << m; });
+        QObject::connect(
+                player.get(), &TPlayer::TraceLine, [this](const QString &line) { Events << line; });
+        return player;
     }
 
     bool WaitFor(const std::function<bool()> &done, int msecs = WaitMSecs)
@@ -89,28 +92,10 @@ protected:
     QStringList Reports;
 };
 
-TEST_F(ShowTest, TheLoopPlaysInOrderTwiceAndOn)
+TEST_F(PlayerShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
 {
-    auto show = MakeShow(true);
-    ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}, {"green", Green}, {"blue", Blue}})));
-    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
-    ASSERT_TRUE(WaitFor([&] { return Plays().size() >= 7; })) << Events.join('\n').toStdString();
-    EXPECT_EQ(Plays().mid(0, 7),
-              QStringList({"play red",
-                           "play green",
-                           "play blue",
-                           "play red",
-                           "play green",
-                           "play blue",
-                           "play red"}));
-    EXPECT_GE(Count("end"), 6);
-    EXPECT_GE(Count("frame"), 6);
-    EXPECT_TRUE(Reports.isEmpty()) << Reports.join('\n').toStdString();
-}
-
-TEST_F(ShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
-{
-    auto show = MakeShow(true);
+    auto player = MakePlayer(true);
+    TShow *show = &player->Show();
     ASSERT_TRUE(show->Load(SavePlayList(
             {{"red", Red}, {"green", Green}, {"blue", Blue}, {"news", Orange, "10:00:00"}})));
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
@@ -128,23 +113,11 @@ TEST_F(ShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
     EXPECT_EQ(Events.mid(news - 1, 1), QStringList({"alarm 10:00:00"}));
 }
 
-TEST_F(ShowTest, StopDropsTheCompletionOfTheClipItCutOff)
-{
-    auto show = MakeShow(true);
-    ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}, {"green", Green}})));
-    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
-    ASSERT_TRUE(WaitFor([&] { return Count("frame") == 1; }));
-    show->Stop();
-    const QStringList before = Events;
-    QTest::qWait(1000); // well past the clip's end
-    EXPECT_EQ(Events, before);
-    EXPECT_FALSE(show->Sequencer().Playing());
-}
-
-TEST_F(ShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakLater)
+TEST_F(PlayerShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakLater)
 {
     const QString doomed = TestClips::WriteFile("doomed.avi", TestClips::ReadAll(Blue));
-    auto show = MakeShow(true);
+    auto player = MakePlayer(true);
+    TShow *show = &player->Show();
     const QString missing = TestClips::Folder().filePath("missing.avi");
     const QString text = TestClips::Path(TestClips::TClip::TextAvi);
     ASSERT_TRUE(show->Load(SavePlayList(
@@ -166,7 +139,7 @@ TEST_F(ShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenTheyBreakL
     EXPECT_TRUE(show->Sequencer().Playing());
 }
 
-TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
+TEST_F(PlayerShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
 {
     // A content update: the clips' folder is renamed away for a moment and comes back.
     QDir folder(TestClips::Folder().filePath("update"));
@@ -176,7 +149,8 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
     const QString second = folder.filePath("second.avi");
     QFile::copy(Red, first);
     QFile::copy(Green, second);
-    auto show = MakeShow(true);
+    auto player = MakePlayer(true);
+    TShow *show = &player->Show();
     ASSERT_TRUE(show->Load(SavePlayList({{"first", first}, {"second", second}})));
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
     ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 1; }));
@@ -199,12 +173,13 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
     EXPECT_EQ(Reports.count(TSequencer::NothingPlaysText()), 1);
 }
 
-TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)
+TEST_F(PlayerShowTest, NoBlackFrameReachesTheWindowBetweenClips)
 {
-    auto show = MakeShow(false);
+    auto player = MakePlayer(false);
+    TShow *show = &player->Show();
     ASSERT_TRUE(show->Load(SavePlayList(
             {{"red", Red}, {"green", Green}, {"blue", Blue}, {"news", Orange, "10:00:00"}})));
-    TVideoForm &form = *show->VideoForm();
+    TVideoForm &form = *player->VideoForm();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 10000));
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
@@ -220,21 +195,22 @@ TEST_F(ShowTest, NoBlackFrameReachesTheWindowBetweenClips)
     EXPECT_EQ(Events.indexOf("black", firstPicture), -1) << Events.join('\n').toStdString();
 }
 
-TEST_F(ShowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheShowGoesOn)
+TEST_F(PlayerShowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheShowGoesOn)
 {
     // A folder in the way of the settings file: nobody, root included, can create it.
     const QString blocker = TestClips::WriteFile("blocker", "a file, not a folder");
     const QString ini = blocker + "/seansor.ini";
-    auto show = MakeShow(false, ini);
+    auto player = MakePlayer(false, ini);
+    TShow *show = &player->Show();
     ASSERT_TRUE(show->Load(SavePlayList({{"red", Red}})));
-    show->VideoForm()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(show->VideoForm(), 10000));
+    player->VideoForm()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player->VideoForm(), 10000));
     ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
     ASSERT_TRUE(WaitFor([&] { return Count("frame") >= 1; }));
-    show->VideoForm()->close(); // the place is written as the window closes
+    player->VideoForm()->close(); // the place is written as the window closes
     EXPECT_EQ(Reports, QStringList({"Unable to write to " + ini}));
     EXPECT_TRUE(show->Sequencer().Playing());
-    show.reset();
+    player.reset();
 }
 
 } // namespace

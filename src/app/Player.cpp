@@ -1,0 +1,58 @@
+#include "Player.h"
+
+#include "media/DeadlineProbe.h"
+#include "media/MpvGraph.h"
+#include "ui/WindowLayout.h"
+#include "ui/MpvVideoWidget.h"
+#include "ui/VideoForm.h"
+
+namespace {
+
+// A centre this dark is a black frame, not a dark picture of a clip.
+bool IsBlack(QRgb colour)
+{
+    return qRed(colour) < 16 && qGreen(colour) < 16 && qBlue(colour) < 16;
+}
+
+} // namespace
+
+TPlayer::TPlayer(const TOptions &options, QObject *parent)
+    : QObject(parent)
+    , FGraph(std::make_unique<TMpvGraph>(TMpvGraph::TOptions{.Headless = options.Headless}))
+    // A file on a share that stopped answering costs the deadline, not the start of the show.
+    , FProbe(MakeGuardedProbe())
+    , FShow(std::make_unique<TShow>(*FGraph, *FProbe, options.Time ? *options.Time : FSystemTime))
+{
+    connect(FShow.get(), &TShow::LoadProblem, this, &TPlayer::Message);
+    connect(FShow.get(), &TShow::PlaybackFailed, this, &TPlayer::Message);
+    connect(FShow.get(), &TShow::PlayRefused, this, &TPlayer::Message);
+    connect(FShow.get(), &TShow::EngineLog, this, &TPlayer::LogLine);
+    connect(FShow.get(), &TShow::TraceLine, this, &TPlayer::TraceLine);
+    if (options.Headless)
+        return;
+
+    FVideoForm = std::make_unique<TVideoForm>(FGraph->Handle(), options.IniFileName);
+    // The show goes on without its window's place stored; whoever started it learns why.
+    connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TPlayer::Message);
+    if (options.TraceFrames) {
+        FVideoForm->Video().SetFrameProbe([this](QRgb centre) {
+            // Black is traced when it begins, and so is the picture coming back.
+            const bool black = IsBlack(centre);
+            if (black != FBlack)
+                emit TraceLine(black ? QStringLiteral("black") : QStringLiteral("picture"));
+            FBlack = black;
+        });
+    }
+}
+
+TPlayer::~TPlayer()
+{
+    FShow.reset();
+    // The render context goes before the mpv core it draws, and the window's layout is
+    // written as it goes.
+    if (FVideoForm)
+        FVideoForm->Video().ReleaseRenderContext();
+    FVideoForm.reset();
+    FProbe.reset();
+    FGraph.reset();
+}

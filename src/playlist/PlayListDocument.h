@@ -1,0 +1,157 @@
+#pragma once
+
+#include "MemTable.h"
+#include "MessageKinds.h"
+#include "PlayListLoad.h"
+#include "PlayListTables.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct TSettings;
+
+// What a playlist file chooser is asked to show. The window builds the dialog from it.
+struct TFileChoice
+{
+    QString Title;
+    QString Filter;        // Qt's syntax: "Name (*.apl);;Other (*)"
+    QString DefaultSuffix; // appended to a name typed without one; empty for none
+    bool MustExist = false;
+    bool ConfirmOverwrite = false;
+    // The full path the dialog starts with: a folder and the name proposed in it.
+    QString StartPath;
+};
+
+// The window around a playlist document: the dialogs, the refresh of its commands and status,
+// the schedule and the media probe.
+class IDocumentHost
+{
+public:
+    virtual ~IDocumentHost() = default;
+
+    // The message dialog; returns the result code of the answer (mrCancel when it was closed
+    // without one). `caption` empty: the kind's own caption.
+    virtual int ShowMsg(const QString &text,
+                        TMsgKind kind,
+                        TMsgButtons buttons,
+                        TMsgButton defaultButton,
+                        TMsgButton cancelButton,
+                        const QString &caption)
+            = 0;
+    // The file choosers: the chosen full path, or nothing when the operator cancelled.
+    virtual std::optional<QString> ChooseOpenFile(const TFileChoice &choice) = 0;
+    virtual std::optional<QString> ChooseSaveFile(const TFileChoice &choice) = 0;
+
+    // The file rows were replaced: the day's schedule is built anew from them.
+    virtual void RebuildSchedule() = 0;
+    // The name, the modified mark or the busy state changed: refresh the commands and the
+    // status bar.
+    virtual void DocumentChanged() = 0;
+
+    // The progress banner of a long load: shown once, updated with new texts, hidden.
+    virtual void ShowProgress(const QString &text) = 0;
+    virtual void UpdateProgress(const QString &text) = 0;
+    virtual void HideProgress() = 0;
+
+    // Whether the media probe can play a regular file. Called on worker threads, several at
+    // once and never on the GUI thread, while the GUI thread runs its event loop: it must be
+    // safe to call concurrently, must touch no widget and must answer in bounded time
+    // (NoAnswer when the file does not answer).
+    virtual TPlayability IsPlayable(const QString &fileName) = 0;
+};
+
+// The one playlist of the main window: its file name, whether it has unsaved changes, the
+// commands that replace or store it, the recent-files list and the questions asked before
+// changes would be lost. It listens to the file rows to notice changes.
+class TPlayListDocument final : public TMemTableListener
+{
+public:
+    // `settings` are read at each use, so changes made in the options dialog apply; they, the
+    // table and the host must outlive the document. `homeDir` is where a relative ListDir lies
+    // and where the choosers start while that folder does not exist.
+    TPlayListDocument(TFileListTable &fileList,
+                      IDocumentHost &host,
+                      const TSettings &settings,
+                      const QString &homeDir);
+    ~TPlayListDocument() override;
+    TPlayListDocument(const TPlayListDocument &) = delete;
+    TPlayListDocument &operator=(const TPlayListDocument &) = delete;
+
+    const QString &FileName() const { return FFileName; }
+    bool HasFileName() const { return FHasFileName; }
+    bool Modified() const { return FModified; }
+    // A load is under way: the event loop runs while the files are probed, and the commands
+    // of the document refuse to start. The window keeps the rows from being edited meanwhile.
+    bool Loading() const { return FLoading; }
+
+    // Most recent first; restored from and stored to the window's layout.
+    const QStringList &RecentFiles() const { return FRecentFiles; }
+    void SetRecentFiles(const QStringList &files) { FRecentFiles = files; }
+
+    // Where each chooser would start now, for the window to show or keep.
+    QString OpenStartPath() const;
+    QString SaveStartPath() const;
+
+    // Moving or deleting rows, which neither inserts nor edits one.
+    void SetModified();
+
+    // Asks whether to save unsaved changes: mrNo without asking when there are none, mrCancel
+    // when the operator cancels or the save he asked for did not happen.
+    int ConfirmSave();
+    void NewPlayList();
+    void OpenPlayList();
+    void ReopenPlayList(const QString &entry);
+    bool LoadPlayList(const QString &fileName);
+    // Replaces the rows with the items whose files exist and play; each item left out is
+    // reported once the rows are in. The schedule is the caller's to rebuild.
+    void FillFileList(const TPlayList &playList);
+    bool SavePlayList();
+    void SavePlayListAs();
+    void FillPlayList(TPlayList &playList);
+    void AddRecentFile(const QString &fileName);
+    // The questions asked when the window is asked to close; true when it may.
+    bool FormCloseQuery(bool playing);
+
+    // The bare name of an untitled document.
+    static QString UntitledName() { return QStringLiteral("playlist.apl"); }
+    // How long a load runs before the progress banner shows.
+    static constexpr int ProgressDelayMs = 500;
+
+    // TMemTableListener
+    void AfterInsert(TMemTable &) override;
+    void AfterEdit(TMemTable &) override;
+
+private:
+    int Message(const QString &text,
+                TMsgKind kind,
+                TMsgButtons buttons,
+                TMsgButton defaultButton,
+                TMsgButton cancelButton,
+                const QString &caption = {});
+    void Error(const QString &text);
+    // ListDir, or the home folder while it does not exist, with the name "Playlist".
+    QString FirstStartPath() const;
+    TFileChoice OpenChoice() const;
+    TFileChoice SaveChoice() const;
+    std::optional<QString> ChooseSaveFile();
+    // Fills the rows from the playlist and returns the messages for the items left out.
+    QStringList FillRows(const TPlayList &playList);
+    void ShowMessages(const QStringList &messages);
+    void MarkModified();
+
+    TFileListTable &FFileList;
+    IDocumentHost &FHost;
+    const TSettings &FSettings;
+    QString FHomeDir;
+
+    QString FFileName = UntitledName();
+    bool FHasFileName = false;
+    bool FModified = false;
+    bool FLoading = false;
+    QStringList FRecentFiles;
+    // The name last chosen in each chooser; empty until one was.
+    QString FLastOpenChoice;
+    QString FLastSaveChoice;
+};

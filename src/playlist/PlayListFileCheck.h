@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PlayListLoad.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What a load makes of a file that a playlist item names.
+enum class TFileVerdict {
+    Playable,
+    Missing, // nothing of that name, a folder or an empty name
+    NotRegular,
+    Unplayable,
+    NoAnswer,
+};
+
+struct TFileCheckOptions
+{
+    // Asked only of regular files, on worker threads, several at once. Unset, every regular
+    // file counts as playable.
+    std::function<TPlayability(const QString &fileName)> IsPlayable;
+    // Called on the calling thread about every tenth of a second once the check has taken
+    // ProgressDelayMs: how many names have been checked, of how many.
+    std::function<void(int checked, int total)> Progress;
+    int ProgressDelayMs = 500;
+    int Threads = 4;
+};
+
+// Checks every name once, however often it is given, on worker threads. On a thread with a
+// running Qt application the calling thread's event loop keeps turning meanwhile, so timers
+// fire and windows repaint; the operator's input waits until the check is done.
+QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
+                                                const TFileCheckOptions &options);
+
+// The operator's message for a file left out of a load; empty for a playable one.
+QString FileVerdictText(const QString &fileName, TFileVerdict verdict);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "playlist/Result.h"
+
+#include <QObject>
+#include <QString>
+
+// The playback engine as the show sees it: a file is started, and the engine says what becomes
+// of it. Every signal comes on the GUI thread, never from inside PlayFile or Stop.
+class IPlaybackGraph : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Plays a file from its beginning, cutting off whatever played before; the completion of
+    // a clip that was cut off never arrives. Fails with the engine's text when it can tell at
+    // once; a file that fails while it opens is told by PlaybackFailed a moment later instead.
+    // A failed start leaves the last picture on the screen.
+    virtual TStatus PlayFile(const QString &fileName) = 0;
+    // Halts playback; nothing of the file that played is signalled after it.
+    virtual void Stop() = 0;
+
+signals:
+    // The current clip reached its end; once per clip, never for a clip that was cut off.
+    void GraphComplete();
+    // The file of the last PlayFile showed its first frame.
+    void FirstFrameShown();
+    // The file of the last PlayFile could not be started after all: it never completes.
+    void PlaybackFailed(const QString &message);
+    // A warning or an error of the engine itself: for the log.
+    void LogMessage(const QString &line);
+};

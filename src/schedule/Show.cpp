@@ -1,0 +1,134 @@
+#include "Show.h"
+
+#include "playlist/DayTime.h"
+#include "playlist/MediaProbe.h"
+#include "playlist/PlayListLoad.h"
+
+#include <QFileInfo>
+
+// Stands between the sequencer and the engine, so that the trace tells what the sequencer asks
+// of the engine and what the engine answers, each before the sequencer acts on it.
+class TShow::TTracingGraph final : public IPlaybackGraph
+{
+public:
+    TTracingGraph(TShow &show, IPlaybackGraph &graph)
+        : FShow(show)
+        , FGraph(graph)
+    {
+        connect(&graph, &IPlaybackGraph::GraphComplete, this, [this] {
+            emit FShow.TraceLine(QStringLiteral("end"));
+            emit GraphComplete();
+        });
+        connect(&graph, &IPlaybackGraph::FirstFrameShown, this, [this] {
+            emit FShow.TraceLine(QStringLiteral("frame"));
+            emit FirstFrameShown();
+        });
+        connect(&graph, &IPlaybackGraph::PlaybackFailed, this, [this](const QString &message) {
+            emit FShow.TraceLine(QStringLiteral("failed"));
+            emit PlaybackFailed(message);
+        });
+        connect(&graph, &IPlaybackGraph::LogMessage, this, &IPlaybackGraph::LogMessage);
+    }
+
+    TStatus PlayFile(const QString &fileName) override
+    {
+        emit FShow.TraceLine(QStringLiteral("play ") + FShow.CaptionOf(fileName));
+        return FGraph.PlayFile(fileName);
+    }
+    void Stop() override
+    {
+        emit FShow.TraceLine(QStringLiteral("stop"));
+        FGraph.Stop();
+    }
+
+private:
+    TShow &FShow;
+    IPlaybackGraph &FGraph;
+};
+
+TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time, QObject *parent)
+    : QObject(parent)
+    , FProbe(probe)
+    , FClock(time)
+    , FScheduler(FFileList, FSchedule, FClock)
+    , FTicker(FClock)
+    , FGraph(std::make_unique<TTracingGraph>(*this, graph))
+    , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
+{
+    FFileList.Open();
+    FSchedule.Open();
+    connect(&FClock, &TAlarmClock::Alarm, this, [this] {
+        emit TraceLine(QStringLiteral("alarm ") + AlarmText());
+        FSequencer->ClockAlarm();
+    });
+    connect(&FClock, &TAlarmClock::AlarmMissed, this, [this] {
+        emit TraceLine(QStringLiteral("missed ") + AlarmText());
+        FSequencer->ClockAlarmMissed();
+    });
+    connect(&FTicker, &TClockTicker::Tick, FSequencer.get(), &TSequencer::ClockTick);
+    connect(FGraph.get(), &IPlaybackGraph::LogMessage, this, &TShow::EngineLog);
+    connect(FSequencer.get(), &TSequencer::PlaybackFailed, this, &TShow::PlaybackFailed);
+    connect(FSequencer.get(), &TSequencer::PlayRefused, this, &TShow::PlayRefused);
+    connect(FSequencer.get(), &TSequencer::StateChanged, this, &TShow::SequencerStateChanged);
+    FTicker.Start();
+}
+
+TShow::~TShow()
+{
+    blockSignals(true);
+    FSequencer->blockSignals(true);
+    FTicker.Stop();
+    FSequencer->acStopExecute();
+}
+
+void TShow::SequencerStateChanged()
+{
+    // The trace tells when the show begins to wait and when a file plays again; a Stop ends
+    // the wait without anything playing.
+    const bool waiting = FSequencer->Waiting();
+    if (waiting && !FWasWaiting)
+        emit TraceLine(QStringLiteral("waiting %1 ms").arg(FSequencer->RetryPauseMSecs()));
+    else if (!waiting && FWasWaiting && FSequencer->Playing())
+        emit TraceLine(QStringLiteral("resumed"));
+    FWasWaiting = waiting;
+}
+
+QString TShow::AlarmText() const
+{
+    return DayTime::FormatTimeOfDay(DayTime::FromMSecs(FClock.AlarmMSecs()));
+}
+
+QString TShow::CaptionOf(const QString &fileName) const
+{
+    const int row = FFileList.FindRow(TFileListTable::FileName, fileName);
+    return row >= 0 ? FFileList.CaptionAt(row) : QFileInfo(fileName).fileName();
+}
+
+bool TShow::Load(const QString &fileName)
+{
+    TPlayListLoadChecks checks;
+    checks.IsPlayable = [this](const QString &name) {
+        return CheckPlayability(FProbe, name);
+    };
+    checks.Report = [this](const QString &message) {
+        emit LoadProblem(message);
+    };
+    const bool loaded = LoadPlayListRows(fileName, FFileList, checks);
+    RebuildSchedule();
+    return loaded;
+}
+
+void TShow::RebuildSchedule()
+{
+    FSequencer->RebuildSchedule();
+}
+
+TSequencer::TPlayResult TShow::Play()
+{
+    return FSequencer->acPlayExecute();
+}
+
+void TShow::Stop()
+{
+    FSequencer->acStopExecute();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AlarmClock.h"
+#include "ClockTicker.h"
+#include "PlaybackGraph.h"
+#include "Scheduler.h"
+#include "Sequencer.h"
+#include "playlist/PlayListTables.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class IMediaProbe;
+
+// Everything under the main window that makes a show run: the file rows and the day's
+// schedule, the clock with its alarm and ticker, and the sequencer driving the playback engine
+// it is handed. It makes no window and names no engine: the program hands it mpv and the
+// FFmpeg probe, tests hand it fakes. The main window forwards the operator's commands here,
+// follows the sequencer's StateChanged and Stopped, and hears what happened through the
+// signals below, each meant for one audience.
+class TShow final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TShow)
+public:
+    // `graph` plays the files; `probe` checks each file a Load brings in (the program passes
+    // the FFmpeg probe behind its deadline, so a stalled share costs seconds, not the window);
+    // `time` is where the clock reads the time of day. All three must outlive the show. The
+    // ticker starts at once, so the clock checks its alarm from now on.
+    TShow(IPlaybackGraph &graph,
+          IMediaProbe &probe,
+          const ITimeSource &time,
+          QObject *parent = nullptr);
+    // Stops the engine without a word: no signal of the show or its sequencer is emitted from
+    // here, as whoever owns the show may be half gone. A clean end calls Stop first.
+    ~TShow() override;
+
+    // Loads a playlist file into the rows (missing and unplayable files left out, each told by
+    // LoadProblem) and rebuilds the schedule. False, with the rows unchanged and the reason
+    // told by LoadProblem, when it cannot.
+    bool Load(const QString &fileName);
+    // After any change to the file list: see TSequencer::RebuildSchedule.
+    void RebuildSchedule();
+    TSequencer::TPlayResult Play();
+    void Stop();
+
+    TFileListTable &FileList() { return FFileList; }
+    const TFileListTable &FileList() const { return FFileList; }
+    TScheduleTable &Schedule() { return FSchedule; }
+    const TScheduleTable &Schedule() const { return FSchedule; }
+    TAlarmClock &Clock() { return FClock; }
+    TScheduler &Scheduler() { return FScheduler; }
+    TSequencer &Sequencer() { return *FSequencer; }
+    const TSequencer &Sequencer() const { return *FSequencer; }
+
+signals:
+    // During Load, for the operator who loaded: an item left out, or why the playlist file
+    // could not be read. In the order they arise.
+    void LoadProblem(const QString &message);
+    // A file failed while nobody was asked, or nothing of the constant list plays: for the
+    // status bar and the log, never a box. An outage is told once.
+    void PlaybackFailed(const QString &message);
+    // A file that Play started could not be played (the show goes on with the next row): for
+    // whoever pressed Play.
+    void PlayRefused(const QString &message);
+    // A warning or an error of the playback engine itself: for the log.
+    void EngineLog(const QString &line);
+    // One line per event of the show, for watching a long run: "play <caption>", "frame" (its
+    // first frame shown), "end", "failed", "stop", "alarm HH:MM:SS", "missed HH:MM:SS",
+    // "waiting <pause> ms", "resumed". Without the time of day, which the reader adds.
+    void TraceLine(const QString &line);
+
+private:
+    class TTracingGraph;
+    QString CaptionOf(const QString &fileName) const;
+    // The armed alarm's time, "HH:MM:SS".
+    QString AlarmText() const;
+    void SequencerStateChanged();
+
+    IMediaProbe &FProbe;
+    TFileListTable FFileList;
+    TScheduleTable FSchedule;
+    TAlarmClock FClock;
+    TScheduler FScheduler;
+    TClockTicker FTicker;
+    std::unique_ptr<TTracingGraph> FGraph;
+    std::unique_ptr<TSequencer> FSequencer;
+    bool FWasWaiting = false;
+};

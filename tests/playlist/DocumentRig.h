@@ -1,0 +1,212 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "playlist/PlayListDocument.h"
+#include "playlist/PlayListFormat.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A window around the document that answers from a script and writes down what it was asked.
+class TFakeDocumentHost final : public IDocumentHost
+{
+public:
+    struct TAsked
+    {
+        QString Text;
+        TMsgKind Kind;
+        TMsgButtons Buttons;
+        TMsgButton Default;
+        TMsgButton Cancel;
+        QString Caption;
+    };
+
+    int ShowMsg(const QString &text,
+                TMsgKind kind,
+                TMsgButtons buttons,
+                TMsgButton defaultButton,
+                TMsgButton cancelButton,
+                const QString &caption) override
+    {
+        Asked.push_back({text, kind, buttons, defaultButton, cancelButton, caption});
+        if (OnAsked)
+            OnAsked();
+        if (buttons == TMsgButtons{mbOK})
+            return mrOk;
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return mrCancel;
+        }
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override
+    {
+        return Choose(choice, OpenRequests, OpenChoices);
+    }
+    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override
+    {
+        return Choose(choice, SaveRequests, SaveChoices);
+    }
+
+    void RebuildSchedule() override { ++Rebuilds; }
+    void DocumentChanged() override { ++Changes; }
+
+    void ShowProgress(const QString &text) override { Progress << "show " + text; }
+    void UpdateProgress(const QString &text) override { Progress << "update " + text; }
+    void HideProgress() override { Progress << "hide"; }
+
+    TPlayability IsPlayable(const QString &fileName) override
+    {
+        {
+            const std::lock_guard lock(FProbedMutex);
+            FProbed << QFileInfo(fileName).fileName();
+        }
+        if (Probe)
+            return Probe(fileName);
+        return fileName.endsWith(".txt") ? TPlayability::Unplayable : TPlayability::Playable;
+    }
+
+    QStringList Probed() const
+    {
+        const std::lock_guard lock(FProbedMutex);
+        return FProbed;
+    }
+
+    // The texts of the messages and questions, in order.
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const TAsked &a : Asked)
+            texts << a.Text;
+        return texts;
+    }
+
+    std::vector<TAsked> Asked;
+    std::deque<int> Answers; // for questions; a message with only "OK" answers itself
+    std::deque<std::optional<QString>> OpenChoices;
+    std::deque<std::optional<QString>> SaveChoices;
+    std::vector<TFileChoice> OpenRequests;
+    std::vector<TFileChoice> SaveRequests;
+    int Rebuilds = 0;
+    int Changes = 0;
+    std::function<void()> OnAsked;
+    QStringList Progress;
+    std::function<TPlayability(const QString &)> Probe; // called on worker threads
+
+private:
+    static std::optional<QString> Choose(const TFileChoice &choice,
+                                         std::vector<TFileChoice> &requests,
+                                         std::deque<std::optional<QString>> &choices)
+    {
+        requests.push_back(choice);
+        if (choices.empty()) {
+            ADD_FAILURE() << "unexpected file chooser: " << choice.Title.toStdString();
+            return std::nullopt;
+        }
+        const bool cancelled = !choices.front().has_value();
+        const QString path = choices.front().value_or(QString());
+        choices.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return path;
+    }
+
+    mutable std::mutex FProbedMutex;
+    QStringList FProbed;
+};
+
+// A document over a fresh file list, with a home folder and a folder of files of its own.
+class DocumentRig : public ::testing::Test
+{
+protected:
+    using F = TFileListTable;
+
+    DocumentRig()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "playlist_tests";
+            static char *argv[] = {name, nullptr};
+            FApp = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        Rows.Open();
+        QDir(Dir.path()).mkpath("home");
+        Doc = std::make_unique<TPlayListDocument>(Rows, Host, Settings, Home());
+    }
+
+    QString Home() const { return Dir.filePath("home"); }
+
+    QString Touch(const QString &name) const
+    {
+        const QString path = Dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        return path;
+    }
+
+    // A playlist file naming the given video files, each captioned with its bare name.
+    QString SaveList(const QString &name, const QStringList &fileNames) const
+    {
+        TPlayList playList;
+        for (const QString &file : fileNames) {
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(QFileInfo(file).fileName());
+            item->SetFileName(file);
+        }
+        const QString path = Dir.filePath(name);
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    QStringList ReadListCaptions(const QString &path) const
+    {
+        const TPlayListLoadResult loaded = LoadPlayListFile(path);
+        EXPECT_TRUE(loaded.Ok()) << path.toStdString();
+        QStringList captions;
+        if (loaded.Ok()) {
+            for (int i = 0; i < loaded.PlayList->AVIList().Count(); ++i)
+                captions << loaded.PlayList->AVIList().Items(i)->Caption();
+        }
+        return captions;
+    }
+
+    void AddRow(const QString &caption)
+    {
+        Rows.Append();
+        Rows.SetAsString(F::Caption, caption);
+        Rows.SetAsString(F::FileName, Dir.filePath(caption));
+        Rows.Post();
+    }
+
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int row = 0; row < Rows.RecordCount(); ++row)
+            captions << TMemTable::ToString(Rows.ValueAt(row, F::Caption));
+        return captions;
+    }
+
+    std::unique_ptr<QCoreApplication> FApp;
+    QTemporaryDir Dir;
+    TSettings Settings;
+    TFileListTable Rows;
+    TFakeDocumentHost Host;
+    std::unique_ptr<TPlayListDocument> Doc;
+};

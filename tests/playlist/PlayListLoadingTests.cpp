@@ -1,0 +1,146 @@
+#include "DocumentRig.h"
+#include "playlist/PlayListFileCheck.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PlayListLoading : public DocumentRig
+{};
+
+// 200 items naming 20 clips ten times over; clip 3 does not play and clip 7 is missing. Each
+// probe takes a while, so the whole check takes well over the banner's half second.
+TEST_F(PlayListLoading, KeepsTheEventLoopTurningAndProbesEachFileOnce)
+{
+    QStringList clips;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QString("clip%1.%2").arg(i).arg(i == 3 ? "txt" : "avi");
+        clips << (i == 7 ? Dir.filePath(name) : Touch(name));
+    }
+    QStringList items;
+    for (int round = 0; round < 10; ++round)
+        items << clips;
+    const QString list = SaveList("long.apl", items);
+    Host.Probe = [](const QString &name) {
+        std::this_thread::sleep_for(150ms);
+        return name.endsWith(".txt") ? TPlayability::Unplayable : TPlayability::Playable;
+    };
+
+    // A timer standing for the video and the clock; while it fires it also tries the
+    // commands that must wait for the load.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    bool loadingSeen = false;
+    bool closeRefused = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        ++ticks;
+        if (Doc->Loading() && !loadingSeen) {
+            loadingSeen = true;
+            closeRefused = !Doc->FormCloseQuery(false);
+            Doc->NewPlayList();
+            EXPECT_FALSE(Doc->LoadPlayList(list)) << "a second load does not start";
+        }
+    });
+    timer.start();
+    sinceTick.start();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(Doc->LoadPlayList(list));
+    const qint64 took = elapsed.elapsed();
+    timer.stop();
+
+    EXPECT_GE(took, 500) << "else the banner is never due";
+    EXPECT_GT(ticks, took / 10 / 4);
+    EXPECT_LT(longestGap, 250) << "the event loop stalled during the load";
+    EXPECT_TRUE(loadingSeen);
+    EXPECT_TRUE(closeRefused);
+
+    QStringList probed = Host.Probed();
+    probed.sort();
+    QStringList expected;
+    for (const QString &clip : clips) {
+        if (!clip.contains("clip7"))
+            expected << QFileInfo(clip).fileName();
+    }
+    expected.sort();
+    EXPECT_EQ(probed, expected) << "each existing file once";
+
+    ASSERT_FALSE(Host.Progress.isEmpty());
+    EXPECT_TRUE(Host.Progress.front().startsWith("show Проверка файлов списка: "));
+    EXPECT_TRUE(Host.Progress.front().endsWith(" из 20"));
+    EXPECT_EQ(Host.Progress.back(), "hide");
+    EXPECT_EQ(Host.Progress.count("hide"), 1);
+
+    QStringList messages;
+    for (int round = 0; round < 10; ++round) {
+        messages << "Файл \"" + clips[3] + "\" неизвестного формата!";
+        messages << "Файл \"" + clips[7] + "\" не существует!";
+    }
+    EXPECT_EQ(Host.Texts(), messages) << "one message per item, in file order";
+    EXPECT_EQ(Rows.RecordCount(), 180);
+    EXPECT_EQ(TMemTable::ToString(Rows.ValueAt(3, F::Caption)), "clip4.avi");
+    EXPECT_FALSE(Doc->Modified());
+    EXPECT_FALSE(Doc->Loading());
+}
+
+// Alarms go on firing while a message is open: by then the schedule must match the new rows.
+TEST_F(PlayListLoading, MessagesComeOnceTheNewRowsAndScheduleAreIn)
+{
+    const QString list = SaveList("list.apl", {Touch("a.avi"), Dir.filePath("gone.avi")});
+    AddRow("old1.avi");
+    AddRow("old2.avi");
+    Host.Rebuilds = 0;
+    int rowsAtMessage = -1;
+    int rebuildsAtMessage = -1;
+    bool cleanAtMessage = false;
+    Host.OnAsked = [&] {
+        rowsAtMessage = Rows.RecordCount();
+        rebuildsAtMessage = Host.Rebuilds;
+        cleanAtMessage = !Doc->Modified();
+    };
+    ASSERT_TRUE(Doc->LoadPlayList(list));
+    EXPECT_EQ(rowsAtMessage, 1);
+    EXPECT_EQ(rebuildsAtMessage, 1);
+    EXPECT_TRUE(cleanAtMessage);
+}
+
+TEST_F(PlayListLoading, AQuickLoadShowsNoBanner)
+{
+    const QString list = SaveList("list.apl", {Touch("a.avi"), Touch("b.avi")});
+    ASSERT_TRUE(Doc->LoadPlayList(list));
+    EXPECT_TRUE(Host.Progress.isEmpty());
+}
+
+TEST(PlayListFileCheck, WorksWithoutAnApplicationObject)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.avi");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TFileCheckOptions options;
+    options.IsPlayable = [](const QString &) {
+        return TPlayability::NoAnswer;
+    };
+    const QHash<QString, TFileVerdict> verdicts
+            = CheckPlayListFiles({file, dir.path(), "", file, "/dev/null"}, options);
+    EXPECT_EQ(verdicts.size(), 4);
+    EXPECT_EQ(verdicts.value(file), TFileVerdict::NoAnswer);
+    EXPECT_EQ(verdicts.value(dir.path()), TFileVerdict::Missing);
+    EXPECT_EQ(verdicts.value(""), TFileVerdict::Missing);
+    EXPECT_EQ(verdicts.value("/dev/null"), TFileVerdict::NotRegular);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "schedule/PlaybackGraph.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+// An engine that plays instantly and ends a clip only when told. Files are named by their base
+// name ("/srv/news.mp4" is "news"); files in Broken fail, at once or, with FailLate, when
+// Deliver brings the engine's news. A file that starts shows its first frame at Deliver.
+class TFakeGraph final : public IPlaybackGraph
+{
+public:
+    QStringList Played; // base names, in order
+    QSet<QString> Broken;
+    bool FailLate = false;
+    QString Current; // the last file that started; empty after Stop or a failed start
+    int Stops = 0;
+
+    TStatus PlayFile(const QString &fileName) override
+    {
+        const QString name = QFileInfo(fileName).completeBaseName();
+        Played << name;
+        // A new file cuts off the last one, and with it any news of it not yet delivered.
+        FPending = TPending::None;
+        Current.clear();
+        if (Broken.contains(name)) {
+            const QString message = QStringLiteral("cannot play ") + name;
+            if (!FailLate)
+                return TStatus::Fail(message);
+            FPending = TPending::Failure;
+            FFailure = message;
+            return OkStatus();
+        }
+        Current = name;
+        FPending = TPending::FirstFrame;
+        return OkStatus();
+    }
+    void Stop() override
+    {
+        ++Stops;
+        Current.clear();
+        FPending = TPending::None;
+    }
+
+    // The engine's news of the last PlayFile, as the event loop would bring it after the call
+    // at hand: its late failure or its first frame, and so on for whatever the news starts.
+    void Deliver()
+    {
+        while (FPending != TPending::None) {
+            const TPending pending = FPending;
+            FPending = TPending::None;
+            if (pending == TPending::Failure)
+                emit PlaybackFailed(FFailure);
+            else
+                emit FirstFrameShown();
+        }
+    }
+    // The current clip reaches its end; the news of whatever that starts is delivered.
+    void End()
+    {
+        emit GraphComplete();
+        Deliver();
+    }
+
+private:
+    enum class TPending { None, FirstFrame, Failure };
+    TPending FPending = TPending::None;
+    QString FFailure;
+};

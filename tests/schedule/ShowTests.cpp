@@ -1,0 +1,296 @@
+#include "FakeGraph.h"
+#include "FakeTime.h"
+#include "QtPrinters.h"
+#include "playlist/MediaProbe.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
+#include "playlist/PlayListLoad.h"
+#include "schedule/Show.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Answers by the file's base name; a file it was not told of plays.
+class TFakeProbe final : public IMediaProbe
+{
+public:
+    QHash<QString, TProbeVerdict> Verdicts;
+    QStringList Probed;
+
+    TProbeResult Probe(const QString &fileName) override
+    {
+        const QString name = QFileInfo(fileName).completeBaseName();
+        Probed << name;
+        TProbeResult result;
+        result.Verdict = Verdicts.value(name, TProbeVerdict::Ok);
+        return result;
+    }
+};
+
+struct TClipSpec
+{
+    const char *Caption;
+    const char *FirstRun = nullptr; // scheduled once a day at this time when set
+    bool Exists = true;
+};
+
+// The show on a fake engine, probe and clock. The clips are empty files: only the probe and
+// the engine look at them, and both are fakes.
+class ShowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Show = std::make_unique<TShow>(Graph, Probe, Time);
+        QObject::connect(
+                Show.get(), &TShow::TraceLine, [this](const QString &line) { Events << line; });
+        QObject::connect(Show.get(), &TShow::LoadProblem, [this](const QString &message) {
+            Told << "load: " + message;
+        });
+        QObject::connect(Show.get(), &TShow::PlaybackFailed, [this](const QString &message) {
+            Told << "failed: " + message;
+        });
+        QObject::connect(Show.get(), &TShow::PlayRefused, [this](const QString &message) {
+            Told << "refused: " + message;
+        });
+        QObject::connect(Show.get(), &TShow::EngineLog, [this](const QString &line) {
+            Told << "log: " + line;
+        });
+    }
+
+    QString Clip(const char *caption) const
+    {
+        return Dir.filePath(caption + QStringLiteral(".avi"));
+    }
+
+    QString SavePlayList(const std::vector<TClipSpec> &clips)
+    {
+        TPlayList playList;
+        for (const TClipSpec &c : clips) {
+            const QString file = Clip(c.Caption);
+            if (c.Exists) {
+                QFile f(file);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(QString::fromUtf8(c.Caption));
+            item->SetFileName(file);
+            item->SetDuration(10.0 / 86400);
+            if (c.FirstRun) {
+                item->SetSchedule(true);
+                item->SetFirstRun(At(c.FirstRun));
+                item->SetRepCount(1);
+            }
+        }
+        const QString path = Dir.filePath("show.apl");
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    TSequencer::TPlayResult Play()
+    {
+        const TSequencer::TPlayResult result = Show->Play();
+        Graph.Deliver();
+        return result;
+    }
+    QStringList Plays() const { return Events.filter(QRegularExpression("^play ")); }
+    QString Trace() const { return Events.join('\n'); }
+
+    static double At(const char *time)
+    {
+        return QTime::fromString(QLatin1String(time), "HH:mm:ss").msecsSinceStartOfDay()
+               / 86400000.0;
+    }
+
+    // The ticker's timers need an application, though these tests never run its event loop.
+    int Argc = 1;
+    char Name[15] = "schedule_tests";
+    char *Argv[2] = {Name, nullptr};
+    QCoreApplication App{Argc, Argv};
+    QTemporaryDir Dir;
+    TFakeGraph Graph;
+    TFakeProbe Probe;
+    TFakeTime Time{Hms(9, 59, 50)};
+    std::unique_ptr<TShow> Show;
+    QStringList Events; // the trace
+    QStringList Told;   // every other signal, with its audience
+};
+
+TEST_F(ShowTest, TheLoopPlaysInOrderAndEachEventIsTraced)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}, {"blue"}})));
+    ASSERT_EQ(Play().Outcome, TSequencer::TPlayOutcome::Started);
+    for (int i = 0; i < 6; ++i)
+        Graph.End();
+    EXPECT_EQ(Graph.Played, QStringList({"red", "green", "blue", "red", "green", "blue", "red"}));
+    EXPECT_EQ(Events.mid(0, 5), QStringList({"play red", "frame", "end", "play green", "frame"}));
+    EXPECT_EQ(Plays().size(), 7);
+    EXPECT_EQ(Events.count("end"), 6);
+    EXPECT_EQ(Events.count("frame"), 7);
+    EXPECT_TRUE(Told.isEmpty()) << Told.join('\n').toStdString();
+    EXPECT_EQ(Probe.Probed, QStringList({"red", "green", "blue"})) << "Load asks the probe";
+}
+
+TEST_F(ShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}, {"blue"}, {"news", "10:00:00"}})));
+    ASSERT_EQ(Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(Show->Clock().AlarmEnabled());
+    Graph.End(); // green
+    Time.Set(Hms(10, 0, 0, 1));
+    Show->Clock().CheckAlarm();
+    Graph.Deliver();
+    Graph.End(); // the news
+    Graph.End(); // green again
+    EXPECT_EQ(Graph.Played, QStringList({"red", "green", "news", "green", "blue"}));
+    const int news = int(Events.indexOf("play news"));
+    ASSERT_GE(news, 1) << Trace().toStdString();
+    EXPECT_EQ(Events.mid(news - 1, 5),
+              QStringList({"alarm 10:00:00", "play news", "frame", "end", "play green"}));
+}
+
+TEST_F(ShowTest, AMissedAlarmIsTracedAndTheNextRowArmed)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"news", "10:00:00"}, {"late", "11:00:00"}})));
+    Play();
+    Show->Clock().CheckAlarm();
+    Time.Set(Hms(10, 5, 0)); // the process slept through 10:00
+    Show->Clock().CheckAlarm();
+    EXPECT_TRUE(Events.contains("missed 10:00:00")) << Trace().toStdString();
+    EXPECT_EQ(Show->Clock().AlarmHour(), 11);
+    EXPECT_EQ(Graph.Played, QStringList({"red"}));
+}
+
+TEST_F(ShowTest, StopIsTracedAndNothingPlaysAfterIt)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}})));
+    Play();
+    Show->Stop();
+    EXPECT_EQ(Events.last(), "stop");
+    EXPECT_EQ(Graph.Stops, 1);
+    EXPECT_FALSE(Show->Sequencer().Playing());
+    Graph.End(); // an engine that still says its clip ended
+    EXPECT_EQ(Graph.Played, QStringList({"red"}));
+}
+
+TEST_F(ShowTest, LoadProblemsGoToWhoeverLoaded)
+{
+    Probe.Verdicts = {{"text", TProbeVerdict::Fail},
+                      {"partial", TProbeVerdict::Partial},
+                      {"stalled", TProbeVerdict::NoAnswer}};
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"},
+                                         {"missing", nullptr, false},
+                                         {"text"},
+                                         {"partial"},
+                                         {"stalled"},
+                                         {"green"}})));
+    EXPECT_EQ(Told,
+              QStringList({"load: " + PlayListLoadText::FileMissing(Clip("missing")),
+                           "load: " + PlayListLoadText::UnknownFormat(Clip("text")),
+                           "load: " + PlayListLoadText::UnknownFormat(Clip("partial")),
+                           "load: " + PlayListLoadText::NotAnswering(Clip("stalled"))}));
+    ASSERT_EQ(Show->FileList().RecordCount(), 2);
+    EXPECT_EQ(Show->FileList().CaptionAt(1), "green");
+    EXPECT_EQ(Show->Schedule().RecordCount(), 0) << "the schedule follows the rows";
+
+    // A playlist file that cannot be read leaves the rows as they were.
+    Told.clear();
+    const QString none = Dir.filePath("none.apl");
+    EXPECT_FALSE(Show->Load(none));
+    EXPECT_EQ(Told, QStringList({"load: " + PlayListLoadText::NotFound(none)}));
+    EXPECT_EQ(Show->FileList().RecordCount(), 2);
+}
+
+TEST_F(ShowTest, FilesThatBreakWhileNobodyWatchesAreSkippedAndToldTheStatusBar)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"doomed"}})));
+    Graph.Broken << "doomed";
+    Graph.FailLate = true;
+    Play();
+    Graph.End();
+    Graph.End();
+    EXPECT_EQ(Graph.Played, QStringList({"red", "doomed", "red", "doomed", "red"}));
+    EXPECT_EQ(Told, QStringList({"failed: cannot play doomed", "failed: cannot play doomed"}));
+    EXPECT_EQ(Events.mid(0, 6),
+              QStringList({"play red", "frame", "end", "play doomed", "failed", "play red"}));
+    EXPECT_TRUE(Show->Sequencer().Playing());
+}
+
+TEST_F(ShowTest, AFileThatFailsUnderPlayIsToldToWhoeverPressedIt)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}})));
+    Graph.Broken << "red";
+    EXPECT_EQ(Play().Outcome, TSequencer::TPlayOutcome::Started);
+    EXPECT_EQ(Told, QStringList({"refused: cannot play red"}));
+    EXPECT_EQ(Graph.Current, "green");
+}
+
+TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"first"}, {"second"}})));
+    Play();
+    Graph.Broken << "first"
+                 << "second";
+    Graph.End();
+    EXPECT_TRUE(Show->Sequencer().Waiting());
+    EXPECT_TRUE(Show->Sequencer().Playing()) << "only Stop ends a show";
+    EXPECT_EQ(Told.count("failed: " + TSequencer::NothingPlaysText()), 1)
+            << Told.join('\n').toStdString();
+    EXPECT_EQ(Events.last(), "waiting 1000 ms");
+    const int waitingAt = int(Events.size());
+
+    Graph.Broken.clear();
+    Time.Set(Time.TimeOfDayMSecs() + 1500); // past the first pause
+    // The show's own ticker brings the retry, within a tick of real time.
+    QElapsedTimer waited;
+    waited.start();
+    while (Show->Sequencer().Waiting() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    Graph.Deliver();
+    EXPECT_FALSE(Show->Sequencer().Waiting());
+    EXPECT_EQ(Events.mid(waitingAt), QStringList({"play second", "resumed", "frame"}));
+    EXPECT_EQ(Told.count("failed: " + TSequencer::NothingPlaysText()), 1);
+
+    // A Stop ends a wait without anything coming back.
+    Graph.Broken << "first"
+                 << "second";
+    Graph.End();
+    ASSERT_TRUE(Show->Sequencer().Waiting());
+    Show->Stop();
+    EXPECT_EQ(Events.last(), "stop");
+}
+
+TEST_F(ShowTest, TheEnginesOwnLinesGoToTheLog)
+{
+    emit Graph.LogMessage("mpv/vo: no display");
+    EXPECT_EQ(Told, QStringList({"log: mpv/vo: no display"}));
+}
+
+TEST_F(ShowTest, DestroyedItStopsTheEngineWithoutAWord)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}})));
+    Play();
+    bool heard = false;
+    QObject::connect(&Show->Sequencer(), &TSequencer::StateChanged, [&] { heard = true; });
+    const QStringList before = Events;
+    Show.reset();
+    EXPECT_EQ(Graph.Stops, 1);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(Events, before);
+    Graph.End(); // nobody listens any more
+}
+
+} // namespace
