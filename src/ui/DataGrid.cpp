@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -15,8 +17,14 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
+
+QString RowDragFormat()
+{
+    return QStringLiteral("application/x-seansor-grid-rows");
+}
 
 // The header column left of the rows: a triangle marks the current row.
 class TRowIndicator final : public QHeaderView
@@ -291,6 +299,7 @@ TDataGrid::TDataGrid(QWidget *parent)
     connect(titles, &QHeaderView::geometriesChanged, FFooter, repaintFooter);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, repaintFooter);
 
+    verticalHeader()->viewport()->installEventFilter(this);
     ApplyFont();
 }
 
@@ -497,4 +506,174 @@ void TDataGrid::UpdateScrollBar(QScrollBar *bar,
         bar->setRange(0, qMax(0, header->length() - viewportLength));
         bar->setSingleStep(qMax(viewportLength / (fitting + 1), 2));
     }
+}
+
+void TDataGrid::SetMoveRows(TMoveRowsFunc moveRows)
+{
+    FMoveRows = std::move(moveRows);
+    viewport()->setAcceptDrops(bool(FMoveRows));
+}
+
+QMimeData *TDataGrid::CreateRowDragData() const
+{
+    auto *data = new QMimeData;
+    data->setData(RowDragFormat(), QByteArray::number(quintptr(this)));
+    return data;
+}
+
+bool TDataGrid::IsOwnRowDrag(const QMimeData *data) const
+{
+    return FMoveRows && data && data->data(RowDragFormat()) == QByteArray::number(quintptr(this));
+}
+
+int TDataGrid::DropTarget(const QPoint &viewportPos) const
+{
+    if (!model() || model()->rowCount() == 0)
+        return -1;
+    const int row = rowAt(viewportPos.y());
+    // Below the last row is the end of the list.
+    return row >= 0 ? row : model()->rowCount() - 1;
+}
+
+bool TDataGrid::HoverDrop(QDropEvent *event)
+{
+    const std::vector<int> rows = SelectedRows();
+    const int target
+            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    const bool allowed = target >= 0 && !rows.empty() && FMoveRows(rows, target, true);
+    const int shown = allowed ? target : -1;
+    if (shown != FDropTarget) {
+        FDropTarget = shown;
+        viewport()->update();
+    }
+    if (allowed) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return allowed;
+}
+
+void TDataGrid::EndDropHover()
+{
+    stopAutoScroll();
+    if (state() == DraggingState)
+        setState(NoState);
+    if (FDropTarget >= 0) {
+        FDropTarget = -1;
+        viewport()->update();
+    }
+}
+
+bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press on the indicator of a selected row may begin a drag of the whole selection, so
+    // the header must not reduce the selection to that row before the mouse moves or comes up.
+    if (watched != verticalHeader()->viewport() || !FMoveRows || !model() || !selectionModel())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const int row = verticalHeader()->logicalIndexAt(pos);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && row >= 0
+            && selectionModel()->isRowSelected(row)) {
+            FPressedRow = row;
+            FPressPos = pos;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (FPressedRow < 0)
+            break;
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if ((pos - FPressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        FPressedRow = -1;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(CreateRowDragData());
+        drag->exec(Qt::MoveAction);
+        EndDropHover();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (FPressedRow < 0)
+            break;
+        // No drag after all: a plain click, which selects that row alone.
+        const int row = std::exchange(FPressedRow, -1);
+        const QModelIndex current = currentIndex();
+        setCurrentIndex(model()->index(row, current.isValid() ? current.column() : 0));
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDataGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    setState(DraggingState);
+    HoverDrop(event);
+    // Entering is always welcome: the rows may be droppable a little further on.
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TDataGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    HoverDrop(event);
+    const QPoint pos = event->position().toPoint();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && (pos.y() < margin || pos.y() > viewport()->height() - margin))
+        startAutoScroll();
+}
+
+void TDataGrid::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    EndDropHover();
+    event->accept();
+}
+
+void TDataGrid::dropEvent(QDropEvent *event)
+{
+    const std::vector<int> rows = SelectedRows();
+    const int target
+            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    EndDropHover();
+    // Asked first whether the rows may go there, as while hovering, then moved.
+    if (target >= 0 && !rows.empty() && FMoveRows(rows, target, true)
+        && FMoveRows(rows, target, false)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TDataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (FDropTarget < 0)
+        return;
+    // A line where the rows would land: above the target row when they come from below it,
+    // under it when they all come from above.
+    const std::vector<int> rows = SelectedRows();
+    const bool below = !rows.empty() && FDropTarget > rows.back();
+    const int y = rowViewportPosition(FDropTarget) + (below ? rowHeight(FDropTarget) - 1 : 0);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
 }

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
+class QMimeData;
 class TGridFindBar;
 class TGridFooter;
 
@@ -17,7 +19,8 @@ class TGridFooter;
 //
 // One row is selectable unless the caller switches the view to ExtendedSelection, where a click
 // selects one row, Ctrl+click adds or removes one and Shift+click selects a range. Cells are
-// never edited in place; check boxes are switched where the model allows it.
+// never edited in place; check boxes are switched where the model allows it. Selected rows can be
+// dragged by their indicator to another place when the caller says how to move them.
 class TDataGrid final : public QTableView
 {
     Q_OBJECT
@@ -45,11 +48,27 @@ public:
     void ShowFindBar();
     void HideFindBar();
 
+    // Moves `rows` (the selected rows, in model order) so that they land at `target`, the row
+    // they are dropped on; with checkOnly set it only tells whether they may land there. The
+    // grid asks with checkOnly while a drag hovers and without it on the drop. Without a
+    // function rows cannot be dragged.
+    using TMoveRowsFunc
+            = std::function<bool(const std::vector<int> &rows, int target, bool checkOnly)>;
+    void SetMoveRows(TMoveRowsFunc moveRows);
+    // What a drag of this grid's selected rows carries; a drop only takes this grid's own.
+    QMimeData *CreateRowDragData() const;
+
 protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend class TGridFooter;
@@ -62,10 +81,18 @@ private:
 
     void ApplyFont();
     void UpdateScrollBar(QScrollBar *bar, QHeaderView *header, int viewportLength, bool perItem);
+    bool IsOwnRowDrag(const QMimeData *data) const;
+    int DropTarget(const QPoint &viewportPos) const;
+    bool HoverDrop(QDropEvent *event);
+    void EndDropHover();
 
     TGridFooter *FFooter = nullptr;
     TGridFindBar *FFindBar = nullptr;
     QAbstractButton *FCorner = nullptr;
     QHash<int, TFooterCell> FFooterCells;
     bool FLayingOut = false;
+    TMoveRowsFunc FMoveRows;
+    int FPressedRow = -1; // a selected row pressed on its indicator: a click or a drag begins
+    QPoint FPressPos;
+    int FDropTarget = -1; // the row a hovering drag would land at
 };

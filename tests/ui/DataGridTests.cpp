@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace GridFixtures;
@@ -325,4 +327,136 @@ TEST_F(DataGridTest, FindLooksOnlyAtVisibleColumnsInTheirShownOrder)
     EXPECT_EQ(FGrid.currentIndex(), FModel.index(1, C::FileName));
     ASSERT_TRUE(FGrid.FindBar()->Find(false));
     EXPECT_EQ(FGrid.currentIndex(), FModel.index(1, C::Caption));
+}
+
+namespace {
+
+// The grid's drag of its selected rows, sent as the window system would deliver it.
+class RowDragTest : public DataGridTest
+{
+protected:
+    struct TCall
+    {
+        std::vector<int> Rows;
+        int Target;
+        bool CheckOnly;
+    };
+
+    void SetUp() override
+    {
+        Build(10);
+        FGrid.SetMoveRows([this](const std::vector<int> &rows, int target, bool checkOnly) {
+            FCalls.push_back({rows, target, checkOnly});
+            if (!FAllowed)
+                return false;
+            std::vector<TBookmark> bookmarks;
+            for (int row : rows)
+                bookmarks.push_back(FTable.BookmarkAt(row));
+            return FTable.MoveRecords(bookmarks, target + 1, checkOnly);
+        });
+    }
+
+    // Enters over the first row, hovers over `row` and drops there; true when the drop was
+    // taken.
+    bool DragTo(int row, const QMimeData *data)
+    {
+        QWidget *viewport = FGrid.viewport();
+        QDragEnterEvent enter(CellCentre(0), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(CellCentre(row), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(CellCentre(row), Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    }
+
+    QPoint IndicatorPoint(int row) const
+    {
+        const QHeaderView *indicator = FGrid.verticalHeader();
+        return {indicator->width() / 2,
+                indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2};
+    }
+    void SendToIndicator(QEvent::Type type, int row, QPoint shift = {})
+    {
+        QWidget *indicator = FGrid.verticalHeader()->viewport();
+        const QPoint pos = IndicatorPoint(row) + shift;
+        QMouseEvent event(type,
+                          pos,
+                          indicator->mapToGlobal(pos),
+                          Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          {});
+        QApplication::sendEvent(indicator, &event);
+    }
+
+    std::vector<TCall> FCalls;
+    bool FAllowed = true;
+};
+
+} // namespace
+
+TEST_F(RowDragTest, SelectedRowsDroppedOnARowLandThere)
+{
+    Click(2);
+    Click(3, Qt::ControlModifier);
+    const std::unique_ptr<QMimeData> data(FGrid.CreateRowDragData());
+
+    ASSERT_TRUE(DragTo(7, data.get()));
+
+    EXPECT_EQ(TableCaptions(FTable),
+              (QStringList{"1", "2", "5", "6", "7", "8", "3", "4", "9", "10"}));
+    ASSERT_FALSE(FCalls.empty());
+    for (size_t i = 0; i < FCalls.size(); ++i) {
+        EXPECT_EQ(FCalls[i].Rows, (std::vector<int>{2, 3}));
+        EXPECT_EQ(FCalls[i].CheckOnly, i + 1 < FCalls.size()) << "asked first, moved last";
+    }
+    EXPECT_EQ(FCalls.back().Target, 7);
+    // The rows moved stay selected, and the current one with them.
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{6, 7}));
+    EXPECT_EQ(FTable.RecNo(), 8);
+    EXPECT_EQ(FGrid.currentIndex().row(), 7);
+}
+
+TEST_F(RowDragTest, ARefusedOrForeignDropMovesNothing)
+{
+    const QStringList before = TableCaptions(FTable);
+    Click(4);
+
+    FAllowed = false;
+    const std::unique_ptr<QMimeData> own(FGrid.CreateRowDragData());
+    EXPECT_FALSE(DragTo(1, own.get()));
+    EXPECT_FALSE(FCalls.empty());
+    EXPECT_TRUE(
+            std::all_of(FCalls.begin(), FCalls.end(), [](const TCall &c) { return c.CheckOnly; }));
+
+    FAllowed = true;
+    FCalls.clear();
+    TDataGrid other;
+    const std::unique_ptr<QMimeData> foreign(other.CreateRowDragData());
+    EXPECT_FALSE(DragTo(1, foreign.get()));
+    EXPECT_TRUE(FCalls.empty());
+
+    EXPECT_EQ(TableCaptions(FTable), before);
+}
+
+TEST_F(RowDragTest, PressingASelectedRowsIndicatorKeepsTheSelectionUntilItIsAClick)
+{
+    Click(2);
+    Click(4, Qt::ControlModifier);
+    ASSERT_EQ(FGrid.SelectedRows(), (std::vector<int>{2, 4}));
+
+    // A drag begins: the whole selection goes with it.
+    SendToIndicator(QEvent::MouseButtonPress, 2);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{2, 4}));
+    SendToIndicator(QEvent::MouseMove, 2, {0, 2 * QApplication::startDragDistance()});
+    SendToIndicator(QEvent::MouseButtonRelease, 4);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{2, 4}));
+
+    // Pressed and let go without moving: the row clicked alone.
+    SendToIndicator(QEvent::MouseButtonPress, 2);
+    SendToIndicator(QEvent::MouseButtonRelease, 2);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(FTable.RecNo(), 3);
 }
