@@ -19,9 +19,6 @@ TGridCursorLink::TGridCursorLink(QTableView *view, TMemTableModel *model, QObjec
             &QItemSelectionModel::currentRowChanged,
             this,
             &TGridCursorLink::ViewRowChanged);
-    // A reset leaves the view without a current index; the table's own notification that
-    // follows a reset comes too, but not when the model is reset for a reason of its own.
-    connect(model, &QAbstractItemModel::modelReset, this, &TGridCursorLink::SyncView);
     SyncView();
 }
 

@@ -2,8 +2,6 @@
 
 #include "playlist/DayTime.h"
 
-#include <QSize>
-
 namespace {
 
 QString TimeOfDayWithMSecs(double dateTime)
