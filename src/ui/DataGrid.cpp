@@ -1,0 +1,679 @@
+#include "ui/DataGrid.h"
+
+#include "ui/GridFindBar.h"
+#include "ui/TableModels.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace {
+
+QString RowDragFormat()
+{
+    return QStringLiteral("application/x-seansor-grid-rows");
+}
+
+// The header column left of the rows: a triangle marks the current row.
+class TRowIndicator final : public QHeaderView
+{
+public:
+    explicit TRowIndicator(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+        setObjectName(QStringLiteral("RowIndicator"));
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.setWidth(qMax(12, fontMetrics().height()));
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
+        if (!view || view->currentIndex().row() != logicalIndex)
+            return;
+        const int size = qMax(4, qMin(rect.width(), rect.height()) / 2);
+        const QPointF centre = QRectF(rect).center();
+        const QPointF points[] = {
+                centre + QPointF(-size / 3.0, -size / 2.0),
+                centre + QPointF(-size / 3.0, size / 2.0),
+                centre + QPointF(size * 2 / 3.0, 0),
+        };
+        painter->save();
+        // The base class leaves the painter clipped to nothing.
+        painter->setClipRect(rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        painter->drawPolygon(points, 3);
+        painter->restore();
+    }
+};
+
+// Titles wrap onto more lines when their column is too narrow for them, and the title row
+// grows to show every line.
+class TGridTitles final : public QHeaderView
+{
+public:
+    explicit TGridTitles(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setObjectName(QStringLiteral("Titles"));
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!model())
+            return size;
+        constexpr int VerticalMargin = 5;
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int width = qMax(1, sectionSize(logicalIndex) - 2 * margin);
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        const QRect lines = fontMetrics().boundingRect(
+                QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap | Qt::AlignHCenter, text);
+        size.setHeight(qMax(size.height(), lines.height() + 2 * VerticalMargin));
+        return size;
+    }
+};
+
+// Check boxes in the middle of their cells, switched by a click on the box or by Space.
+class TCheckDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (!IsCheckCell(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const bool checked = cell.checkState == Qt::Checked;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        QStyle *style = StyleOf(option);
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+
+        QStyleOptionViewItem box(cell);
+        box.rect = CheckRect(option);
+        box.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
+        box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
+    }
+
+    bool editorEvent(QEvent *event,
+                     QAbstractItemModel *model,
+                     const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (!IsCheckCell(index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const Qt::ItemFlags flags = model->flags(index);
+        if (!flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton
+                || !CheckRect(option).contains(mouse->position().toPoint()))
+                return false;
+            // The press goes on to the view, which makes the row current and selects it; the
+            // box switches when the button comes up. A double click is taken, so that it
+            // does not open the row as well.
+            if (event->type() == QEvent::MouseButtonPress)
+                return false;
+            if (event->type() == QEvent::MouseButtonDblClick)
+                return true;
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static bool IsCheckCell(const QModelIndex &index)
+    {
+        return index.data(Qt::CheckStateRole).isValid()
+               && index.data(Qt::DisplayRole).toString().isEmpty();
+    }
+
+    static QStyle *StyleOf(const QStyleOptionViewItem &option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+
+    static QRect CheckRect(const QStyleOptionViewItem &option)
+    {
+        const QStyle *style = StyleOf(option);
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
+        return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+    }
+};
+
+} // namespace
+
+// The line under the rows, its cells under the columns wherever they are moved or scrolled.
+class TGridFooter final : public QWidget
+{
+public:
+    explicit TGridFooter(TDataGrid *grid)
+        : QWidget(grid)
+        , FGrid(grid)
+    {
+        setObjectName(QStringLiteral("Footer"));
+    }
+
+    QSize sizeHint() const override { return {0, fontMetrics().height() + 6}; }
+
+    // Where the columns begin, past the row indicator.
+    int ColumnsLeft() const { return FGrid->horizontalHeader()->x() - x(); }
+
+    QRect CellRect(int column) const
+    {
+        const QHeaderView *header = FGrid->horizontalHeader();
+        if (column < 0 || column >= header->count() || header->isSectionHidden(column))
+            return {};
+        const QRect cell(ColumnsLeft() + header->sectionViewportPosition(column),
+                         0,
+                         header->sectionSize(column),
+                         height());
+        return cell.intersected(QRect(ColumnsLeft(), 0, header->width(), height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QHeaderView *header = FGrid->horizontalHeader();
+        const int left = ColumnsLeft();
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.fillRect(QRect(0, 0, left, height()), palette().color(QPalette::Button));
+
+        QStyleOptionViewItem option;
+        option.initFrom(FGrid);
+        const QColor lines = QColor::fromRgba(
+                QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, FGrid)));
+        painter.setPen(lines);
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.setClipRect(QRect(left, 0, header->width(), height()));
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (header->isSectionHidden(column))
+                continue;
+            const QRect cell(left + header->sectionViewportPosition(column),
+                             0,
+                             header->sectionSize(column),
+                             height());
+            if (cell.right() < left || cell.left() > left + header->width())
+                continue;
+            painter.setPen(lines);
+            painter.drawLine(cell.right(), 0, cell.right(), height() - 1);
+            const QString text = FGrid->FooterText(column);
+            if (text.isEmpty())
+                continue;
+            const QRect textRect = cell.adjusted(3, 1, -4, 0);
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(textRect,
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        }
+    }
+
+private:
+    TDataGrid *FGrid;
+};
+
+TDataGrid::TDataGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    // QTableView's corner button is its only button child; it is placed with the headers.
+    FCorner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+
+    setVerticalHeader(new TRowIndicator(this));
+    setHorizontalHeader(new TGridTitles(this));
+    setItemDelegate(new TCheckDelegate(this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWordWrap(false);
+    setSortingEnabled(false);
+
+    // Titles never sort nor select: the rows keep the order their table gives them.
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsClickable(false);
+    titles->setSortIndicatorShown(false);
+    titles->setHighlightSections(false);
+    titles->setSectionsMovable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+
+    FFooter = new TGridFooter(this);
+    FFindBar = new TGridFindBar(this, this);
+    FFindBar->hide();
+    connect(FFindBar, &TGridFindBar::CloseRequested, this, &TDataGrid::HideFindBar);
+
+    const auto repaintFooter = [this] {
+        FFooter->update();
+    };
+    connect(titles, &QHeaderView::sectionResized, FFooter, repaintFooter);
+    connect(titles, &QHeaderView::sectionMoved, FFooter, repaintFooter);
+    connect(titles, &QHeaderView::geometriesChanged, FFooter, repaintFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, repaintFooter);
+
+    verticalHeader()->viewport()->installEventFilter(this);
+    ApplyFont();
+}
+
+void TDataGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QVariant width
+                = model->headerData(column, Qt::Horizontal, TMemTableModel::ColumnWidthRole);
+        if (width.isValid())
+            setColumnWidth(column, width.toInt());
+    }
+    const auto repaintFooter = [this] {
+        FFooter->update();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, FFooter, repaintFooter);
+    connect(model, &QAbstractItemModel::rowsRemoved, FFooter, repaintFooter);
+    connect(model, &QAbstractItemModel::modelReset, FFooter, repaintFooter);
+    connect(model, &QAbstractItemModel::layoutChanged, FFooter, repaintFooter);
+}
+
+std::vector<int> TDataGrid::SelectedRows() const
+{
+    std::set<int> rows;
+    if (selectionModel()) {
+        for (const QItemSelectionRange &range : selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.insert(row);
+        }
+    }
+    return {rows.begin(), rows.end()};
+}
+
+void TDataGrid::SetFooterText(int column, const QString &text)
+{
+    FFooterCells[column] = {text, false};
+    FFooter->update();
+}
+
+void TDataGrid::SetFooterRowCount(int column)
+{
+    FFooterCells[column] = {QString(), true};
+    FFooter->update();
+}
+
+QString TDataGrid::FooterText(int column) const
+{
+    const auto cell = FFooterCells.constFind(column);
+    if (cell == FFooterCells.constEnd())
+        return {};
+    if (cell->RowCount)
+        return QString::number(model() ? model()->rowCount() : 0);
+    return cell->Text;
+}
+
+QRect TDataGrid::FooterCellRect(int column) const
+{
+    const QRect cell = FFooter->CellRect(column);
+    return cell.isEmpty() ? QRect() : cell.translated(FFooter->pos());
+}
+
+QWidget *TDataGrid::Footer() const
+{
+    return FFooter;
+}
+
+void TDataGrid::ShowFindBar()
+{
+    FFindBar->show();
+    updateGeometries();
+    FFindBar->Activate();
+}
+
+void TDataGrid::HideFindBar()
+{
+    if (FFindBar->isHidden())
+        return;
+    FFindBar->hide();
+    updateGeometries();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TDataGrid::ApplyFont()
+{
+    // One line of text per row, whatever the style would make of a header section.
+    const int line = fontMetrics().height();
+    verticalHeader()->setMinimumSectionSize(qMax(4, line / 2));
+    verticalHeader()->setDefaultSectionSize(line + 6);
+    updateGeometries();
+}
+
+void TDataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ApplyFont();
+}
+
+void TDataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
+}
+
+void TDataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Find)) {
+        ShowFindBar();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && !FFindBar->isHidden()) {
+        HideFindBar();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// QTableView lays the headers around its viewport and keeps nothing below it; this does the
+// same and keeps the footer and the find bar under the rows.
+void TDataGrid::updateGeometries()
+{
+    if (FLayingOut)
+        return;
+    {
+        const QScopedValueRollback guard(FLayingOut, true);
+        QHeaderView *rows = verticalHeader();
+        QHeaderView *titles = horizontalHeader();
+        const int left = rows->isHidden()
+                                 ? 0
+                                 : qMin(qMax(rows->minimumWidth(), rows->sizeHint().width()),
+                                        rows->maximumWidth());
+        const int top = titles->isHidden()
+                                ? 0
+                                : qMin(qMax(titles->minimumHeight(), titles->sizeHint().height()),
+                                       titles->maximumHeight());
+        const int footerHeight = FFooter ? FFooter->sizeHint().height() : 0;
+        const int findHeight
+                = FFindBar && !FFindBar->isHidden() ? FFindBar->sizeHint().height() : 0;
+        setViewportMargins(left, top, 0, footerHeight + findHeight);
+
+        const QRect area = viewport()->geometry();
+        rows->setGeometry(area.left() - left, area.top(), left, area.height());
+        titles->setGeometry(area.left(), area.top() - top, area.width(), top);
+        if (FCorner) {
+            FCorner->setVisible(left > 0 && top > 0);
+            FCorner->setGeometry(area.left() - left, area.top() - top, left, top);
+        }
+        if (FFooter)
+            FFooter->setGeometry(
+                    area.left() - left, area.bottom() + 1, left + area.width(), footerHeight);
+        if (findHeight > 0)
+            FFindBar->setGeometry(area.left() - left,
+                                  area.bottom() + 1 + footerHeight,
+                                  left + area.width(),
+                                  findHeight);
+
+        // When everything fits without scroll bars, the ranges are those of the whole area.
+        QSize size = viewport()->size();
+        const QSize most = maximumViewportSize();
+        if (most.width() >= titles->length() && most.height() >= rows->length())
+            size = most;
+        UpdateScrollBar(horizontalScrollBar(),
+                        titles,
+                        size.width(),
+                        horizontalScrollMode() == ScrollPerItem);
+        UpdateScrollBar(
+                verticalScrollBar(), rows, size.height(), verticalScrollMode() == ScrollPerItem);
+        if (FFooter)
+            FFooter->update();
+    }
+    QAbstractItemView::updateGeometries();
+}
+
+void TDataGrid::UpdateScrollBar(QScrollBar *bar,
+                                QHeaderView *header,
+                                int viewportLength,
+                                bool perItem)
+{
+    // How many sections, counted from the end, fit in the viewport: the last page.
+    int fitting = 0;
+    for (int visual = header->count() - 1, used = 0; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        used += header->sectionSize(logical);
+        if (used > viewportLength)
+            break;
+        ++fitting;
+    }
+    fitting = qMax(fitting, 1);
+    if (perItem) {
+        const int shown = header->count() - header->hiddenSectionCount();
+        bar->setRange(0, qMax(0, shown - fitting));
+        bar->setPageStep(fitting);
+        bar->setSingleStep(1);
+        if (fitting >= shown)
+            header->setOffset(0);
+    } else {
+        bar->setPageStep(viewportLength);
+        bar->setRange(0, qMax(0, header->length() - viewportLength));
+        bar->setSingleStep(qMax(viewportLength / (fitting + 1), 2));
+    }
+}
+
+void TDataGrid::SetMoveRows(TMoveRowsFunc moveRows)
+{
+    FMoveRows = std::move(moveRows);
+    viewport()->setAcceptDrops(bool(FMoveRows));
+}
+
+QMimeData *TDataGrid::CreateRowDragData() const
+{
+    auto *data = new QMimeData;
+    data->setData(RowDragFormat(), QByteArray::number(quintptr(this)));
+    return data;
+}
+
+bool TDataGrid::IsOwnRowDrag(const QMimeData *data) const
+{
+    return FMoveRows && data && data->data(RowDragFormat()) == QByteArray::number(quintptr(this));
+}
+
+int TDataGrid::DropTarget(const QPoint &viewportPos) const
+{
+    if (!model() || model()->rowCount() == 0)
+        return -1;
+    const int row = rowAt(viewportPos.y());
+    // Below the last row is the end of the list.
+    return row >= 0 ? row : model()->rowCount() - 1;
+}
+
+bool TDataGrid::HoverDrop(QDropEvent *event)
+{
+    const std::vector<int> rows = SelectedRows();
+    const int target
+            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    const bool allowed = target >= 0 && !rows.empty() && FMoveRows(rows, target, true);
+    const int shown = allowed ? target : -1;
+    if (shown != FDropTarget) {
+        FDropTarget = shown;
+        viewport()->update();
+    }
+    if (allowed) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return allowed;
+}
+
+void TDataGrid::EndDropHover()
+{
+    stopAutoScroll();
+    if (state() == DraggingState)
+        setState(NoState);
+    if (FDropTarget >= 0) {
+        FDropTarget = -1;
+        viewport()->update();
+    }
+}
+
+bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press on the indicator of a selected row may begin a drag of the whole selection, so
+    // the header must not reduce the selection to that row before the mouse moves or comes up.
+    if (watched != verticalHeader()->viewport() || !FMoveRows || !model() || !selectionModel())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const int row = verticalHeader()->logicalIndexAt(pos);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && row >= 0
+            && selectionModel()->isRowSelected(row)) {
+            FPressedRow = row;
+            FPressPos = pos;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (FPressedRow < 0)
+            break;
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if ((pos - FPressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        FPressedRow = -1;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(CreateRowDragData());
+        drag->exec(Qt::MoveAction);
+        EndDropHover();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (FPressedRow < 0)
+            break;
+        // No drag after all: a plain click, which selects that row alone.
+        const int row = std::exchange(FPressedRow, -1);
+        const QModelIndex current = currentIndex();
+        setCurrentIndex(model()->index(row, current.isValid() ? current.column() : 0));
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDataGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    setState(DraggingState);
+    HoverDrop(event);
+    // Entering is always welcome: the rows may be droppable a little further on.
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TDataGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    HoverDrop(event);
+    const QPoint pos = event->position().toPoint();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && (pos.y() < margin || pos.y() > viewport()->height() - margin))
+        startAutoScroll();
+}
+
+void TDataGrid::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    EndDropHover();
+    event->accept();
+}
+
+void TDataGrid::dropEvent(QDropEvent *event)
+{
+    const std::vector<int> rows = SelectedRows();
+    const int target
+            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    EndDropHover();
+    // Asked first whether the rows may go there, as while hovering, then moved.
+    if (target >= 0 && !rows.empty() && FMoveRows(rows, target, true)
+        && FMoveRows(rows, target, false)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TDataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (FDropTarget < 0)
+        return;
+    // A line where the rows would land: above the target row when they come from below it,
+    // under it when they all come from above.
+    const std::vector<int> rows = SelectedRows();
+    const bool below = !rows.empty() && FDropTarget > rows.back();
+    const int y = rowViewportPosition(FDropTarget) + (below ? rowHeight(FDropTarget) - 1 : 0);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
+}
