@@ -1,11 +1,18 @@
 #include "Player.h"
 #include "Version.h"
+#include "media/DeadlineProbe.h"
 #include "settings/Settings.h"
+#include "ui/ActionPictures.h"
+#include "ui/AppHints.h"
 #include "ui/DialogStacking.h"
+#include "ui/MainForm.h"
 #include "ui/QtTranslations.h"
+#include "ui/Themes.h"
 #include "ui/VideoForm.h"
+#include "ui/WindowLayout.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QTime>
 
@@ -18,11 +25,16 @@
 
 namespace {
 
-const char UsageText[] = "Использование: seansor --play ФАЙЛ.apl [--trace]\n"
-                         "  --play ФАЙЛ  загрузить список проигрывания и начать показ\n"
-                         "  --trace      печатать события показа со временем на stdout\n"
-                         "  --help       эта справка\n"
-                         "  --version    версия программы\n";
+const char UsageText[]
+        = "Использование: seansor [ФАЙЛ.apl]\n"
+          "       seansor --play ФАЙЛ.apl [--minimized] [--trace]\n"
+          "  ФАЙЛ.apl     открыть список проигрывания\n"
+          "  --play ФАЙЛ  показ без оператора: загрузить список (сообщения идут в stderr и\n"
+          "               строку состояния), показать окно видео и начать показ\n"
+          "  --minimized  с --play: главное окно свёрнуто (в значок у часов, если он есть)\n"
+          "  --trace      печатать события показа со временем на stdout\n"
+          "  --help       эта справка\n"
+          "  --version    версия программы\n";
 
 int SignalPipe[2] = {-1, -1};
 
@@ -93,7 +105,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
 
     QString playList;
+    QString openList;
     bool trace = false;
+    bool minimized = false;
     const QStringList arguments = QApplication::arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -107,25 +121,31 @@ int main(int argc, char **argv)
         }
         if (a == QLatin1String("--trace")) {
             trace = true;
+        } else if (a == QLatin1String("--minimized")) {
+            minimized = true;
         } else if (a == QLatin1String("--play") && i + 1 < arguments.size()) {
             playList = arguments[++i];
+        } else if (!a.startsWith(QLatin1Char('-')) && openList.isEmpty()) {
+            openList = a;
         } else {
             PrintLine(stderr, QStringLiteral("seansor: непонятный аргумент «%1»").arg(a));
             std::fputs(UsageText, stderr);
             return 2;
         }
     }
-    if (playList.isEmpty()) {
+    if ((trace || minimized) && playList.isEmpty()) {
+        PrintLine(stderr, QStringLiteral("seansor: --trace и --minimized идут только с --play"));
+        std::fputs(UsageText, stderr);
+        return 2;
+    }
+    if (!playList.isEmpty() && !openList.isEmpty()) {
         std::fputs(UsageText, stderr);
         return 2;
     }
 
-    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
-        QApplication::quit();
-    });
+    TThemeRegistry themes(QApplication::palette());
+    InstallAppHints(app);
+    QApplication::setWindowIcon(ProgramIcon());
 
     TPlayer::TOptions options;
     options.IniFileName = IniFileName(QApplication::applicationFilePath());
@@ -133,9 +153,6 @@ int main(int argc, char **argv)
     int exitCode = 0;
     {
         TPlayer player(options);
-        QObject::connect(&player, &TPlayer::Message, &app, [](const QString &message) {
-            PrintLine(stderr, message);
-        });
         QObject::connect(&player, &TPlayer::LogLine, &app, [](const QString &line) {
             PrintLine(stderr, QStringLiteral("seansor: ") + line);
         });
@@ -146,19 +163,46 @@ int main(int argc, char **argv)
             });
         }
         TShow &show = player.Show();
-        if (!show.Load(playList))
-            return 1;
-        player.VideoForm()->show();
-        const TSequencer::TPlayResult played = show.Play();
-        if (played.Outcome != TSequencer::TPlayOutcome::Started) {
-            PrintLine(stderr, played.Message);
-            return 1;
+
+        TMainForm::TOptions formOptions;
+        formOptions.IniFileName = options.IniFileName;
+        formOptions.HomeDir = QDir::homePath();
+        formOptions.VideoForm = player.VideoForm();
+        formOptions.IsPlayable = [](const QString &fileName) {
+            return CheckPlayability(*MakeGuardedProbe(), fileName);
+        };
+        TMainForm form(show, themes, formOptions);
+        QObject::connect(&form, &TMainForm::Logged, &app, [](const QString &line) {
+            PrintLine(stderr, line);
+        });
+        QObject::connect(&player.VideoForm()->Layout(),
+                         &TWindowLayout::WriteFailed,
+                         &form,
+                         &TMainForm::ShowProblem);
+
+        QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&signalNotifier, &QSocketNotifier::activated, &form, [&form] {
+            char byte;
+            [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
+            // The system asks the program to end (a shutdown, a service stop): nobody is
+            // asked anything.
+            form.CloseWithoutQuestions();
+        });
+
+        if (minimized)
+            form.showMinimized();
+        else
+            form.show();
+        if (!playList.isEmpty()) {
+            if (!form.StartUnattended(playList))
+                return 1;
+        } else if (!openList.isEmpty()) {
+            form.OpenAtStart(openList);
         }
-        // Only closing the video window ends the show (or a signal): files that fail are
-        // skipped and tried again, whatever happens to them while nobody watches.
-        QObject::connect(player.VideoForm(), &TVideoForm::FormHidden, &app, &QApplication::quit);
         exitCode = app.exec();
-        show.Stop();
+        // The main window stops the show as it closes; this is for an end by another way.
+        if (show.Sequencer().Playing())
+            show.Stop();
     }
     return exitCode;
 }

@@ -217,6 +217,7 @@ void RebuildSchedule(const TFileListTable &fileList, TScheduleTable &schedule)
         schedule.AppendRecord(std::move(values));
     }
 
-    schedule.SetRecNo(scheduleRecNo);
+    // A schedule seen for the first time is shown from its start.
+    schedule.SetRecNo(std::max(scheduleRecNo, 1));
     schedule.EnableControls();
 }

@@ -51,6 +51,8 @@ public:
     TScheduleTable &Schedule() { return FSchedule; }
     const TScheduleTable &Schedule() const { return FSchedule; }
     TAlarmClock &Clock() { return FClock; }
+    // Its Tick paces the clock's display, so that what the clock shows is what the alarm sees.
+    TClockTicker &Ticker() { return FTicker; }
     TScheduler &Scheduler() { return FScheduler; }
     TSequencer &Sequencer() { return *FSequencer; }
     const TSequencer &Sequencer() const { return *FSequencer; }

@@ -53,8 +53,9 @@ void InstallAppHints(QApplication &app)
     // sheets, never the style, so it stays in place.
     QApplication::setStyle(new THintStyle(QApplication::style()->name()));
     QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase,
-                     QColor(AppHints::BackgroundRed, AppHints::BackgroundGreen, AppHints::BackgroundBlue));
+    palette.setColor(
+            QPalette::ToolTipBase,
+            QColor(AppHints::BackgroundRed, AppHints::BackgroundGreen, AppHints::BackgroundBlue));
     palette.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(palette);
     app.installEventFilter(new THintFilter(&app));

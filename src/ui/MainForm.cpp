@@ -1,19 +1,36 @@
 #include "MainForm.h"
 
+#include "About.h"
+#include "DataGrid.h"
 #include "DigitalClock.h"
+#include "GridCursorLink.h"
+#include "MesDlg.h"
+#include "PathElide.h"
+#include "Setup.h"
+#include "TableModels.h"
+#include "Themes.h"
+#include "Waiting.h"
+#include "WindowLayout.h"
+#include "schedule/Show.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
+#include <QSystemTrayIcon>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 struct TMainForm::TCommandSpec
 {
@@ -22,6 +39,7 @@ struct TMainForm::TCommandSpec
     QKeySequence Shortcut;
     TActionPicture Picture;
     TMenu Menu;
+    void (TMainForm::*Handler)();
     bool SeparatorBefore = false;
     bool Checkable = false;
 };
@@ -29,49 +47,166 @@ struct TMainForm::TCommandSpec
 const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::CommandTable()
 {
     using P = TActionPicture;
+    using M = TMenu;
+    using F = TMainForm;
+    const auto ctrl = [](Qt::Key key) {
+        return QKeySequence(Qt::CTRL | key);
+    };
     static const std::array<TCommandSpec, CommandCount> table{{
-            {"afNew", "Новый", QKeySequence(Qt::CTRL | Qt::Key_N), P::New, TMenu::File},
-            {"afOpen", "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O), P::Open, TMenu::File},
-            {"afSave", "Сохранить", QKeySequence(Qt::CTRL | Qt::Key_S), P::Save, TMenu::File},
-            {"afSaveAs", "Сохранить как...", {}, P::SaveAs, TMenu::File},
-            {"afOptions", "Опции", {}, P::Options, TMenu::File, true},
-            {"afExit", "Выход", {}, P::Exit, TMenu::File, true},
-            {"acAddN", "Добавить несколько", {}, P::AddN, TMenu::Clip},
-            {"acAddFile", "Добавить", QKeySequence(Qt::CTRL | Qt::Key_P), P::AddFile, TMenu::Clip},
-            {"acDeleteFile", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_M), P::DeleteFile, TMenu::Clip},
-            {"acEditFile", "Изменить", QKeySequence(Qt::CTRL | Qt::Key_E), P::EditFile, TMenu::Clip},
-            {"acSelectAll", "Выделить все", QKeySequence(Qt::CTRL | Qt::Key_A), P::SelectAll, TMenu::Clip},
-            {"acVideo", "Видео", QKeySequence(Qt::CTRL | Qt::Key_V), P::Video, TMenu::Clip, true, true},
-            {"acPlay", "Пуск", QKeySequence(Qt::Key_F3), P::Play, TMenu::Clip, true},
-            {"acStop", "Стоп", QKeySequence(Qt::Key_F4), P::Stop, TMenu::Clip},
-            {"ahAbout", "О программе...", {}, P::About, TMenu::Help},
+            {"afNew", "Новый", ctrl(Qt::Key_N), P::New, M::File, &F::afNewExecute},
+            {"afOpen", "Открыть", ctrl(Qt::Key_O), P::Open, M::File, &F::afOpenExecute},
+            {"afSave", "Сохранить", ctrl(Qt::Key_S), P::Save, M::File, &F::afSaveExecute},
+            {"afSaveAs", "Сохранить как...", {}, P::SaveAs, M::File, &F::afSaveAsExecute},
+            {"afOptions", "Опции", {}, P::Options, M::File, &F::afOptionsExecute, true},
+            {"afExit", "Выход", {}, P::Exit, M::File, &F::afExitExecute, true},
+            {"acAddN", "Добавить несколько", {}, P::AddN, M::Clip, &F::acAddNExecute},
+            {"acAddFile", "Добавить", ctrl(Qt::Key_P), P::AddFile, M::Clip, &F::acAddFileExecute},
+            {"acDeleteFile",
+             "Удалить",
+             ctrl(Qt::Key_M),
+             P::DeleteFile,
+             M::Clip,
+             &F::acDeleteFileExecute},
+            {"acEditFile",
+             "Изменить",
+             ctrl(Qt::Key_E),
+             P::EditFile,
+             M::Clip,
+             &F::acEditFileExecute},
+            {"acSelectAll",
+             "Выделить все",
+             ctrl(Qt::Key_A),
+             P::SelectAll,
+             M::Clip,
+             &F::acSelectAllExecute},
+            {"acVideo",
+             "Видео",
+             ctrl(Qt::Key_V),
+             P::Video,
+             M::Clip,
+             &F::acVideoExecute,
+             true,
+             true},
+            {"acPlay", "Пуск", QKeySequence(Qt::Key_F3), P::Play, M::Clip, &F::acPlayExecute, true},
+            {"acStop", "Стоп", QKeySequence(Qt::Key_F4), P::Stop, M::Clip, &F::acStopExecute},
+            {"ahAbout", "О программе...", {}, P::About, M::Help, &F::ahAboutExecute},
     }};
     return table;
 }
 
-// --- draft: to be merged with the integration ---
-TMainForm::TMainForm(const ITimeSource &time, QWidget *parent)
+namespace {
+
+// What a button answers when nobody is there to press it.
+int ResultOf(TMsgButton button)
+{
+    switch (button) {
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    default:
+        return mrCancel;
+    }
+}
+
+QColor ColorOf(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+} // namespace
+
+// Changes to the file rows that the window follows: the operator's edits in the grid rebuild
+// the schedule, and the commands follow the current row and the list's emptiness.
+class TMainForm::TFileListWatch final : public TMemTableListener
+{
+public:
+    explicit TFileListWatch(TMainForm &form)
+        : FForm(form)
+    {}
+    void AfterPost(TMemTable &) override { Changed(); }
+    void AfterDelete(TMemTable &) override { Changed(); }
+    void AfterScroll(TMemTable &) override { FForm.UpdateActions(); }
+    void AfterOpen(TMemTable &) override { FForm.UpdateActions(); }
+
+private:
+    void Changed()
+    {
+        // A load fills the rows itself and rebuilds once at its end.
+        if (FForm.FDocument && FForm.FDocument->Loading())
+            return;
+        FForm.RebuildSchedule();
+        FForm.UpdateActions();
+        FForm.UpdateStatus();
+    }
+
+    TMainForm &FForm;
+};
+
+TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
     : QMainWindow(parent)
+    , FShow(show)
+    , FThemes(themes)
+    , FOptions(options)
 {
     setWindowTitle(QStringLiteral("Сеансор"));
     setWindowIcon(ProgramIcon());
+    setObjectName(QStringLiteral("MainForm"));
     CreateActions();
     CreateMenusAndToolBars();
-    CreateClientArea(time);
+    CreateClientArea();
     CreateStatusBar();
+    CreateTrayIcon();
     resize(DesignedClientSize);
+    // Placed where the window was designed until its stored layout says otherwise.
+    move(284, 188);
+
+    FDocument = std::make_unique<TPlayListDocument>(
+            FShow.FileList(), static_cast<IDocumentHost &>(*this), FSettings, FOptions.HomeDir);
+    FFileListWatch = std::make_unique<TFileListWatch>(*this);
+    FShow.FileList().AddListener(FFileListWatch.get());
+
+    FLayout = new TWindowLayout(*this, MainFormSection, FOptions.IniFileName);
+    FLayout->GetRecentFiles = [this] {
+        return FDocument->RecentFiles();
+    };
+    FLayout->SetRecentFiles = [this](const QStringList &files) {
+        FDocument->SetRecentFiles(files);
+    };
+    connect(FLayout, &TWindowLayout::WriteFailed, this, [this](const QString &message) {
+        ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
+    });
+
+    if (FOptions.VideoForm)
+        FOptions.VideoForm->installEventFilter(this);
+    ConnectShow();
+    UpdateActions();
+    UpdateStatus();
 }
 
-TMainForm::~TMainForm() = default;
-
-QMenu *TMainForm::Menu(TMenu menu) const
+TMainForm::~TMainForm()
 {
-    return FMenus[size_t(menu)];
-}
-
-QToolBar *TMainForm::ToolBar(TMenu menu) const
-{
-    return FToolBars[size_t(menu)];
+    FShow.FileList().RemoveListener(FFileListWatch.get());
+    if (FOptions.VideoForm)
+        FOptions.VideoForm->removeEventFilter(this);
+    FLayout->FormDestroy();
+    // The grids go before the document and the tables' listeners they hold.
+    delete Splitter;
+    Splitter = nullptr;
 }
 
 void TMainForm::CreateActions()
@@ -79,15 +214,17 @@ void TMainForm::CreateActions()
     const auto &table = CommandTable();
     for (int c = 0; c < CommandCount; ++c) {
         const TCommandSpec &spec = table[size_t(c)];
-        auto *action = new QAction(ActionPicture(spec.Picture), QString::fromUtf8(spec.Caption), this);
+        auto *action
+                = new QAction(ActionPicture(spec.Picture), QString::fromUtf8(spec.Caption), this);
         action->setObjectName(QString::fromLatin1(spec.Name));
         action->setToolTip(action->text());
-        action->setStatusTip(action->text());
         action->setShortcut(spec.Shortcut);
         action->setCheckable(spec.Checkable);
         // The window's shortcuts work wherever the focus is in it, the grids included.
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
+        const auto handler = spec.Handler;
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         FActions[size_t(c)] = action;
     }
 }
@@ -95,13 +232,21 @@ void TMainForm::CreateActions()
 void TMainForm::CreateMenusAndToolBars()
 {
     static const char *const Titles[] = {"Файл", "Клип", "Помощь"};
+    static const char *const MenuNames[] = {"mFile", "mClip", "mHelp"};
+    static const char *const BarNames[] = {"tbFile", "tbClip", "tbHelp"};
     for (int m = 0; m < 3; ++m) {
-        FMenus[size_t(m)] = menuBar()->addMenu(QString::fromUtf8(Titles[m]));
-        FToolBars[size_t(m)] = addToolBar(QString::fromUtf8(Titles[m]));
-        FToolBars[size_t(m)]->setObjectName(QStringLiteral("tb%1").arg(m));
-        FToolBars[size_t(m)]->setIconSize(QSize(20, 20));
+        const QString title = QString::fromUtf8(Titles[m]);
+        FMenus[size_t(m)] = menuBar()->addMenu(title);
+        FMenus[size_t(m)]->setObjectName(QString::fromLatin1(MenuNames[m]));
+        QToolBar *bar = addToolBar(title);
+        bar->setObjectName(QString::fromLatin1(BarNames[m]));
+        bar->setIconSize(QSize(20, 20));
+        FToolBars[size_t(m)] = bar;
     }
     FRecentMenu = new QMenu(QStringLiteral("Недавние списки"), this);
+    FRecentMenu->setObjectName(QStringLiteral("mfReopenStr"));
+    connect(FRecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillRecentMenu);
+
     const auto &table = CommandTable();
     for (int c = 0; c < CommandCount; ++c) {
         const TCommandSpec &spec = table[size_t(c)];
@@ -112,23 +257,27 @@ void TMainForm::CreateMenusAndToolBars()
             bar->addSeparator();
         }
         menu->addAction(FActions[size_t(c)]);
-        if (c == afOpen) {
-            menu->addMenu(FRecentMenu);
-            // Its arrow drops the recent playlists.
-            FOpenButton = new QToolButton(bar);
-            FOpenButton->setDefaultAction(FActions[size_t(c)]);
-            FOpenButton->setMenu(FRecentMenu);
-            FOpenButton->setPopupMode(QToolButton::MenuButtonPopup);
-            bar->addWidget(FOpenButton);
-        } else {
+        if (c != afOpen) {
             bar->addAction(FActions[size_t(c)]);
+            continue;
         }
+        // "Открыть" is a split button: its arrow drops the recent playlists.
+        FRecentMenu->menuAction()->setObjectName(QStringLiteral("mfOpenRecent"));
+        menu->addMenu(FRecentMenu);
+        FOpenButton = new QToolButton(bar);
+        FOpenButton->setObjectName(QStringLiteral("mfOpen"));
+        FOpenButton->setDefaultAction(FActions[size_t(c)]);
+        FOpenButton->setMenu(FRecentMenu);
+        FOpenButton->setPopupMode(QToolButton::MenuButtonPopup);
+        FOpenButton->setIconSize(bar->iconSize());
+        bar->addWidget(FOpenButton);
     }
 }
 
-void TMainForm::CreateClientArea(const ITimeSource &time)
+void TMainForm::CreateClientArea()
 {
     Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->setOpaqueResize(true);
     Splitter->setChildrenCollapsible(false);
     Splitter->setHandleWidth(3);
@@ -136,21 +285,48 @@ void TMainForm::CreateClientArea(const ITimeSource &time)
             QStringLiteral("QSplitter::handle { background-color: palette(highlight); }"));
 
     GroupBoxPlayList = new QGroupBox(QStringLiteral("Список проигрывания:"), Splitter);
+    GroupBoxPlayList->setObjectName(QStringLiteral("GroupBoxPlayList"));
     auto *playListLayout = new QVBoxLayout(GroupBoxPlayList);
     playListLayout->setContentsMargins(2, 2, 2, 2);
-    DBGrid = new QTableView(GroupBoxPlayList);
+    DBGrid = new TDataGrid(GroupBoxPlayList);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FFileModel = new TFileListModel(FShow.FileList(), this);
+    DBGrid->setModel(FFileModel);
+    DBGrid->SetFooterText(TFileListModel::Active, QStringLiteral("Всего:"));
+    DBGrid->SetFooterRowCount(TFileListModel::Caption);
+    FFileLink = new TGridCursorLink(DBGrid, FFileModel, this);
+    TFileListTable &files = FShow.FileList();
+    DBGrid->SetMoveRows([&files, this](const std::vector<int> &rows, int target, bool checkOnly) {
+        std::vector<TBookmark> bookmarks;
+        bookmarks.reserve(rows.size());
+        for (const int row : rows)
+            bookmarks.push_back(files.BookmarkAt(row));
+        const bool moved = files.MoveRecords(bookmarks, target + 1, checkOnly);
+        if (moved && !checkOnly)
+            FDocument->SetModified();
+        return moved;
+    });
     playListLayout->addWidget(DBGrid);
 
     GroupBoxSchedule = new QGroupBox(QStringLiteral("Расписание:"), Splitter);
+    GroupBoxSchedule->setObjectName(QStringLiteral("GroupBoxSchedule"));
     GroupBoxSchedule->setMinimumWidth(1);
     auto *scheduleLayout = new QVBoxLayout(GroupBoxSchedule);
     scheduleLayout->setContentsMargins(2, 2, 2, 2);
     scheduleLayout->setSpacing(0);
-    DBGridSchedule = new QTableView(GroupBoxSchedule);
+    DBGridSchedule = new TDataGrid(GroupBoxSchedule);
     DBGridSchedule->setObjectName(QStringLiteral("DBGridSchedule"));
+    DBGridSchedule->setSelectionMode(QAbstractItemView::SingleSelection);
+    FScheduleModel = new TScheduleModel(FShow.Schedule(), this);
+    DBGridSchedule->setModel(FScheduleModel);
+    FScheduleLink = new TGridCursorLink(DBGridSchedule, FScheduleModel, this);
+    connect(DBGridSchedule,
+            &QAbstractItemView::doubleClicked,
+            this,
+            &TMainForm::DBGridScheduleDblClick);
     scheduleLayout->addWidget(DBGridSchedule);
-    FClock = new TDigitalClock(time, GroupBoxSchedule);
+    FClock = new TDigitalClock(FShow.Clock().TimeSource(), GroupBoxSchedule);
     FClock->setObjectName(QStringLiteral("Clock"));
     scheduleLayout->addWidget(FClock);
 
@@ -161,11 +337,13 @@ void TMainForm::CreateClientArea(const ITimeSource &time)
     Splitter->setStretchFactor(1, 0);
     Splitter->setSizes({DesignedClientSize.width() - ScheduleWidth, ScheduleWidth});
     setCentralWidget(Splitter);
+    SetRowColors();
 }
 
 void TMainForm::CreateStatusBar()
 {
     static constexpr int Widths[] = {60, 300, 0};
+    statusBar()->setSizeGripEnabled(true);
     for (int p = 0; p < 3; ++p) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
@@ -176,4 +354,460 @@ void TMainForm::CreateStatusBar()
     }
     FStatusPanels[0]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FStatusPanels[0]->setAlignment(Qt::AlignCenter);
+}
+
+void TMainForm::CreateTrayIcon()
+{
+    FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+    connect(FTrayIcon,
+            &QSystemTrayIcon::activated,
+            this,
+            [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(int(reason)); });
+    FTrayIcon->show();
+}
+
+void TMainForm::ConnectShow()
+{
+    TSequencer &sequencer = FShow.Sequencer();
+    connect(&sequencer, &TSequencer::StateChanged, this, [this] {
+        RepaintPlayingRows();
+        UpdateActions();
+    });
+    connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
+        if (FUnattended)
+            ShowProblem(message);
+        else
+            ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
+    });
+    connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
+    connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+// The first show, after the layout store has put the window in place and restored the recent
+// playlists.
+void TMainForm::FormShow()
+{
+    if (const TStatus loaded = LoadSettings(FSettings, FOptions.IniFileName); !loaded)
+        ShowProblem(loaded.Error());
+    FThemes.SwitchTo(FSettings.CurrentThemeName);
+    ApplyColorScheme(this);
+    SetRowColors();
+    FShow.FileList().EmptyTable();
+    FShow.RebuildSchedule();
+    FDocument->NewPlayList();
+    UpdateActions();
+    UpdateStatus();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FClosingWithoutQuestions && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FLayout->FormCloseQuery(true);
+    FormClose();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    return FDocument->FormCloseQuery(FShow.Sequencer().Playing());
+}
+
+void TMainForm::FormClose()
+{
+    WriteSettings();
+    // The main window closing ends the program; the show stops first so that nothing starts
+    // while the windows go.
+    FShow.Stop();
+    if (FTrayIcon)
+        FTrayIcon->hide();
+    QApplication::quit();
+}
+
+void TMainForm::CloseWithoutQuestions()
+{
+    FClosingWithoutQuestions = true;
+    close();
+}
+
+void TMainForm::WriteSettings()
+{
+    // The program goes on (or closes) without them; the operator learns why.
+    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved) {
+        if (FClosingWithoutQuestions)
+            ShowProblem(saved.Error());
+        else
+            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
+    }
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Minimised, the program is reached through its tray icon, and leaves the task bar free;
+    // without a tray the task bar entry is the only way back, so it stays.
+    if (FTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+}
+
+void TMainForm::TrayIconActivated(int reason)
+{
+    // Some tray hosts send only a single click.
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+        RestoreFromTray();
+}
+
+void TMainForm::RestoreFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FOptions.VideoForm
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // A hide of the video window's own (closed, or "Видео" again) clears the check mark; a
+        // minimise by the window system does not.
+        if (event->type() == QEvent::Show || !event->spontaneous())
+            Action(acVideo)->setChecked(event->type() == QEvent::Show);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::UpdateActions()
+{
+    const bool empty = FShow.FileList().IsEmpty();
+    const bool playing = FShow.Sequencer().Playing();
+    const bool loading = FDocument && FDocument->Loading();
+    Action(afSave)->setEnabled(FDocument && FDocument->Modified() && !loading);
+    Action(acAddFile)->setEnabled(true);
+    Action(acAddN)->setEnabled(true);
+    Action(acDeleteFile)->setEnabled(!empty);
+    Action(acEditFile)->setEnabled(!empty);
+    Action(acPlay)->setEnabled(!empty && !playing);
+    Action(acStop)->setEnabled(playing);
+    const bool readOnly = playing || loading;
+    FFileModel->SetReadOnly(readOnly);
+    DBGrid->setDragEnabled(!readOnly);
+    DBGrid->setAcceptDrops(!readOnly);
+    // A load replaces the rows: nothing else touches the document until it has.
+    for (const TCommand command : {afNew, afOpen, afSaveAs})
+        Action(command)->setEnabled(!loading);
+    FOpenButton->setEnabled(!loading);
+}
+
+void TMainForm::UpdateStatus()
+{
+    StatusPanel(0).setText(FDocument && FDocument->Modified() ? QStringLiteral("Изменен")
+                                                              : QString());
+    const QString fileName = FDocument ? FDocument->FileName() : TPlayListDocument::UntitledName();
+    QLabel &panel = StatusPanel(1);
+    panel.setText(ElidePath(fileName, panel.fontMetrics(), panel.contentsRect().width()));
+    panel.setToolTip(fileName);
+}
+
+void TMainForm::ShowProblem(const QString &text)
+{
+    StatusPanel(2).setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text);
+    StatusPanel(2).setToolTip(text);
+    emit Logged(text);
+}
+
+TPlaybackMark TMainForm::PlaybackMark() const
+{
+    const TSequencer &sequencer = FShow.Sequencer();
+    return {sequencer.Playing(), sequencer.CurFileID(), sequencer.CurScheduleID()};
+}
+
+void TMainForm::SetRowColors()
+{
+    FPainted = PlaybackMark();
+    const TFileListTable &files = FShow.FileList();
+    FFileModel->SetRowColor([this, &files](int row) -> std::optional<QColor> {
+        const auto color
+                = FileRowColor(files.FileIDAt(row), files.IsScheduledAt(row), FPainted, FSettings);
+        return color ? std::optional<QColor>(ColorOf(*color)) : std::nullopt;
+    });
+    const TScheduleTable &schedule = FShow.Schedule();
+    FScheduleModel->SetRowColor([this, &schedule](int row) -> std::optional<QColor> {
+        const auto color = ScheduleRowColor(
+                schedule.ScheduleIDAt(row), schedule.FileIDAt(row), FPainted, FSettings);
+        return color ? std::optional<QColor>(ColorOf(*color)) : std::nullopt;
+    });
+}
+
+void TMainForm::RepaintPlayingRows()
+{
+    const TPlaybackMark before = FPainted;
+    const TPlaybackMark now = PlaybackMark();
+    if (before.Playing == now.Playing && before.CurFileID == now.CurFileID
+        && before.CurScheduleID == now.CurScheduleID)
+        return;
+    FPainted = now;
+    // The rows that had the playing colour and those that get it: no other row changes.
+    std::vector<int> fileRows;
+    for (const int id : {before.CurFileID, now.CurFileID}) {
+        if (const int row = FShow.FileList().RowOfFileID(id); row >= 0)
+            fileRows.push_back(row);
+    }
+    std::vector<int> scheduleRows;
+    for (const int id : {before.CurScheduleID, now.CurScheduleID}) {
+        if (const int row = FShow.Schedule().RowOfScheduleID(id); row >= 0)
+            scheduleRows.push_back(row);
+    }
+    FFileModel->RepaintRows(fileRows);
+    FScheduleModel->RepaintRows(scheduleRows);
+}
+
+void TMainForm::afNewExecute()
+{
+    FDocument->NewPlayList();
+}
+
+void TMainForm::afOpenExecute()
+{
+    FDocument->OpenPlayList();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::afSaveExecute()
+{
+    FDocument->SavePlayList();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::afSaveAsExecute()
+{
+    FDocument->SavePlayListAs();
+    UpdateActions();
+    UpdateStatus();
+}
+
+void TMainForm::afOptionsExecute()
+{
+    // Written at once, so that a power cut does not undo what the operator set.
+    if (ShowOptions(FSettings, FThemes, this))
+        WriteSettings();
+    FThemes.SwitchTo(FSettings.CurrentThemeName);
+    ApplyColorScheme(this);
+    SetRowColors();
+}
+
+void TMainForm::afExitExecute()
+{
+    close();
+}
+
+// Adding, editing and deleting rows come with the clip dialog; until then the commands leave
+// the list as it is.
+void TMainForm::acAddNExecute() {}
+void TMainForm::acAddFileExecute() {}
+void TMainForm::acDeleteFileExecute() {}
+void TMainForm::acEditFileExecute() {}
+
+void TMainForm::acSelectAllExecute()
+{
+    DBGrid->selectAll();
+}
+
+void TMainForm::acVideoExecute()
+{
+    QWidget *video = FOptions.VideoForm;
+    if (!video)
+        return;
+    if (video->isVisible()) {
+        video->close();
+    } else {
+        video->show();
+        video->raise();
+    }
+    Action(acVideo)->setChecked(video->isVisible());
+}
+
+void TMainForm::acPlayExecute()
+{
+    StatusPanel(2).clear();
+    StatusPanel(2).setToolTip({});
+    const TSequencer::TPlayResult played = FShow.Play();
+    if (played.Outcome != TSequencer::TPlayOutcome::Started) {
+        if (FUnattended)
+            ShowProblem(played.Message);
+        else
+            ShowMsg(played.Message, mkError, {mbOK}, mbOK, mbOK, {});
+    } else if (const int row = FShow.FileList().RowOfFileID(FShow.Sequencer().ListFileID());
+               row >= 0) {
+        // The file grid shows where the show began.
+        FShow.FileList().SetRecNo(row + 1);
+    }
+    UpdateActions();
+}
+
+void TMainForm::acStopExecute()
+{
+    FShow.Stop();
+    UpdateActions();
+}
+
+void TMainForm::ahAboutExecute()
+{
+    ShowAbout();
+}
+
+void TMainForm::FillRecentMenu()
+{
+    FRecentMenu->clear();
+    for (const QString &entry : FDocument->RecentFiles()) {
+        // The entry's own "&" stays a character; opening it drops the first one.
+        QString text = entry;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = FRecentMenu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, entry] { mfReopenStrClick(entry); });
+    }
+    if (FRecentMenu->isEmpty())
+        FRecentMenu->addAction(QStringLiteral("(пусто)"))->setEnabled(false);
+}
+
+void TMainForm::mfReopenStrClick(const QString &entry)
+{
+    FDocument->ReopenPlayList(entry);
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::OpenAtStart(const QString &fileName)
+{
+    // As a recent entry opens, but the name is taken whole: it is no menu text.
+    FDocument->LoadPlayList(QFileInfo(fileName).absoluteFilePath());
+    UpdateStatus();
+    UpdateActions();
+}
+
+bool TMainForm::StartUnattended(const QString &fileName)
+{
+    FUnattended = true;
+    const bool loaded = FDocument->LoadPlayList(QFileInfo(fileName).absoluteFilePath());
+    if (loaded) {
+        if (FOptions.VideoForm)
+            FOptions.VideoForm->show();
+        acPlayExecute();
+    }
+    FUnattended = false;
+    return loaded && FShow.Sequencer().Playing();
+}
+
+void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const int fileID = FShow.Schedule().FileIDAt(index.row());
+    if (fileID == 0)
+        return;
+    if (const int row = FShow.FileList().RowOfFileID(fileID); row >= 0)
+        FShow.FileList().SetRecNo(row + 1);
+}
+
+// IDocumentHost
+
+int TMainForm::ShowMsg(const QString &text,
+                       TMsgKind kind,
+                       TMsgButtons buttons,
+                       TMsgButton defaultButton,
+                       TMsgButton cancelButton,
+                       const QString &caption)
+{
+    if (FUnattended) {
+        ShowProblem(text);
+        return ResultOf(cancelButton);
+    }
+    if (FOptions.Ask)
+        return FOptions.Ask({text, kind, buttons, defaultButton, cancelButton, caption});
+    TShowMsgForm form(text, kind, buttons, defaultButton, cancelButton);
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
+    return form.exec();
+}
+
+std::optional<QString> TMainForm::ChooseOpenFile(const TFileChoice &choice)
+{
+    if (FOptions.ChooseFile)
+        return FOptions.ChooseFile(choice, false);
+    QFileDialog dialog(this, choice.Title);
+    dialog.setNameFilter(choice.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(choice.DefaultSuffix);
+    dialog.setDirectory(QFileInfo(choice.StartPath).absolutePath());
+    dialog.selectFile(QFileInfo(choice.StartPath).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> TMainForm::ChooseSaveFile(const TFileChoice &choice)
+{
+    if (FOptions.ChooseFile)
+        return FOptions.ChooseFile(choice, true);
+    QFileDialog dialog(this, choice.Title);
+    dialog.setNameFilter(choice.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(choice.DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.ConfirmOverwrite);
+    dialog.setDirectory(QFileInfo(choice.StartPath).absolutePath());
+    dialog.selectFile(QFileInfo(choice.StartPath).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void TMainForm::RebuildSchedule()
+{
+    FShow.RebuildSchedule();
+}
+
+void TMainForm::DocumentChanged()
+{
+    UpdateActions();
+    UpdateStatus();
+}
+
+void TMainForm::ShowProgress(const QString &text)
+{
+    ShowWaiting(text);
+}
+
+void TMainForm::UpdateProgress(const QString &text)
+{
+    ShowWaiting(text);
+}
+
+void TMainForm::HideProgress()
+{
+    HideWaiting();
+}
+
+TPlayability TMainForm::IsPlayable(const QString &fileName)
+{
+    return FOptions.IsPlayable ? FOptions.IsPlayable(fileName) : TPlayability::Playable;
 }

@@ -1,26 +1,51 @@
 #pragma once
 
 #include "ActionPictures.h"
+#include "playlist/PlayListDocument.h"
+#include "schedule/RowHighlight.h"
+#include "settings/Settings.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QTableView;
+class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
+class TDataGrid;
 class TDigitalClock;
-class ITimeSource;
+class TFileListModel;
+class TGridCursorLink;
+class TScheduleModel;
+class TShow;
+class TThemeRegistry;
+class TWindowLayout;
+
+// A question or message for the operator, as the message dialog takes it.
+struct TMsgRequest
+{
+    QString Text;
+    TMsgKind Kind = mkInformation;
+    TMsgButtons Buttons;
+    TMsgButton DefaultButton = mbOK;
+    TMsgButton CancelButton = mbOK;
+    QString Caption; // empty: the kind's own caption
+};
 
 // The operator's window: the playlist and the day's schedule side by side, the clock, the
-// menus and toolbars of the command table, and the status bar.
-class TMainForm final : public QMainWindow
+// menus and toolbars of the command table, and the status bar. It owns the playlist document
+// and drives the show it is handed; the show, the video window and the theme registry are the
+// program's, made before it.
+class TMainForm final : public QMainWindow, private IDocumentHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMainForm)
@@ -46,27 +71,144 @@ public:
     };
     enum class TMenu { File, Clip, Help };
 
+    struct TOptions
+    {
+        QString IniFileName;
+        // Where a relative ListDir lies, and where the playlist dialogs start without it.
+        QString HomeDir;
+        // Shown and hidden by "Видео"; its check mark follows the window.
+        QWidget *VideoForm = nullptr;
+        // The media probe's verdict on a file a load brings in. Called on worker threads, several
+        // at once: see IDocumentHost::IsPlayable.
+        std::function<TPlayability(const QString &fileName)> IsPlayable;
+        // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
+        // a chooser (`save` for the save dialog).
+        std::function<int(const TMsgRequest &request)> Ask;
+        std::function<std::optional<QString>(const TFileChoice &choice, bool save)> ChooseFile;
+    };
+
     static constexpr QSize DesignedClientSize{881, 602};
     static constexpr int ScheduleWidth = 349;
 
-    explicit TMainForm(const ITimeSource &time, QWidget *parent = nullptr);
+    TMainForm(TShow &show,
+              TThemeRegistry &themes,
+              const TOptions &options,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // The unattended start: loads the playlist with its problems going to the log and the
+    // status bar instead of boxes (nobody is at the screen), shows the video window and starts
+    // the show. False when the playlist could not be loaded or nothing of it can play.
+    bool StartUnattended(const QString &fileName);
+    // Opens a playlist named on the command line, as choosing it among the recent ones would.
+    void OpenAtStart(const QString &fileName);
+    // Closes without a question: the system asked the program to end.
+    void CloseWithoutQuestions();
+
+    TPlayListDocument &Document() { return *FDocument; }
+    const TSettings &Settings() const { return FSettings; }
     QAction *Action(TCommand command) const { return FActions[size_t(command)]; }
-    QMenu *Menu(TMenu menu) const;
-    QToolBar *ToolBar(TMenu menu) const;
+    QMenu *Menu(TMenu menu) const { return FMenus[size_t(menu)]; }
+    QToolBar *ToolBar(TMenu menu) const { return FToolBars[size_t(menu)]; }
     QMenu *RecentMenu() const { return FRecentMenu; }
+    TDataGrid &FileGrid() const { return *DBGrid; }
+    TDataGrid &ScheduleGrid() const { return *DBGridSchedule; }
+    TFileListModel &FileModel() const { return *FFileModel; }
+    TScheduleModel &ScheduleModel() const { return *FScheduleModel; }
     TDigitalClock &Clock() const { return *FClock; }
     QLabel &StatusPanel(int panel) const { return *FStatusPanels[size_t(panel)]; }
+    QSystemTrayIcon *TrayIcon() const { return FTrayIcon; }
+
+    void UpdateActions();
+    void UpdateStatus();
+    // A problem that reached nobody in a box: the status bar's third panel, with the time of
+    // day, and the log.
+    void ShowProblem(const QString &text);
+
+signals:
+    // Something the operator would want to know went to the status bar instead of a box: for
+    // the log.
+    void Logged(const QString &line);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct TCommandSpec;
+    class TFileListWatch;
     static const std::array<TCommandSpec, CommandCount> &CommandTable();
 
     void CreateActions();
     void CreateMenusAndToolBars();
-    void CreateClientArea(const ITimeSource &time);
+    void CreateClientArea();
     void CreateStatusBar();
+    void CreateTrayIcon();
+    void ConnectShow();
+
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    // The command handlers.
+    void afNewExecute();
+    void afOpenExecute();
+    void afSaveExecute();
+    void afSaveAsExecute();
+    void afOptionsExecute();
+    void afExitExecute();
+    void acAddNExecute();
+    void acAddFileExecute();
+    void acDeleteFileExecute();
+    void acEditFileExecute();
+    void acSelectAllExecute();
+    void acVideoExecute();
+    void acPlayExecute();
+    void acStopExecute();
+    void ahAboutExecute();
+    void mfReopenStrClick(const QString &entry);
+    void FillRecentMenu();
+    void DBGridScheduleDblClick(const QModelIndex &index);
+    void TrayIconActivated(int reason);
+    void RestoreFromTray();
+
+    // The playing colour moves: only the rows whose colour changes are repainted.
+    void RepaintPlayingRows();
+    void SetRowColors();
+    TPlaybackMark PlaybackMark() const;
+    void WriteSettings();
+
+    // IDocumentHost
+    int ShowMsg(const QString &text,
+                TMsgKind kind,
+                TMsgButtons buttons,
+                TMsgButton defaultButton,
+                TMsgButton cancelButton,
+                const QString &caption) override;
+    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override;
+    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override;
+    void RebuildSchedule() override;
+    void DocumentChanged() override;
+    void ShowProgress(const QString &text) override;
+    void UpdateProgress(const QString &text) override;
+    void HideProgress() override;
+    TPlayability IsPlayable(const QString &fileName) override;
+
+    TShow &FShow;
+    TThemeRegistry &FThemes;
+    TOptions FOptions;
+    TSettings FSettings;
+    std::unique_ptr<TPlayListDocument> FDocument;
+    std::unique_ptr<TFileListWatch> FFileListWatch;
+    TWindowLayout *FLayout = nullptr;
+    // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
+    bool FUnattended = false;
+    bool FShown = false;
+    bool FClosingWithoutQuestions = false;
+    // What the grids were last painted with.
+    TPlaybackMark FPainted;
 
     std::array<QAction *, CommandCount> FActions{};
     std::array<QMenu *, 3> FMenus{};
@@ -76,8 +218,13 @@ private:
     QGroupBox *GroupBoxPlayList = nullptr;
     QGroupBox *GroupBoxSchedule = nullptr;
     QSplitter *Splitter = nullptr;
-    QTableView *DBGrid = nullptr;
-    QTableView *DBGridSchedule = nullptr;
+    TDataGrid *DBGrid = nullptr;
+    TDataGrid *DBGridSchedule = nullptr;
+    TFileListModel *FFileModel = nullptr;
+    TScheduleModel *FScheduleModel = nullptr;
+    TGridCursorLink *FFileLink = nullptr;
+    TGridCursorLink *FScheduleLink = nullptr;
     TDigitalClock *FClock = nullptr;
     std::array<QLabel *, 3> FStatusPanels{};
+    QSystemTrayIcon *FTrayIcon = nullptr;
 };
