@@ -203,6 +203,9 @@ TMainForm::~TMainForm()
     FShow.FileList().RemoveListener(FFileListWatch.get());
     if (FOptions.VideoForm)
         FOptions.VideoForm->removeEventFilter(this);
+    // Written at close already; a failure here was told then, and no box opens while the window
+    // goes.
+    disconnect(FLayout, nullptr, this, nullptr);
     FLayout->FormDestroy();
     // The grids go before the document and the tables' listeners they hold.
     delete Splitter;
@@ -647,8 +650,11 @@ void TMainForm::acVideoExecute()
 
 void TMainForm::acPlayExecute()
 {
-    StatusPanel(2).clear();
-    StatusPanel(2).setToolTip({});
+    // The operator has seen the last problem; an unattended start keeps those of its load.
+    if (!FUnattended) {
+        StatusPanel(2).clear();
+        StatusPanel(2).setToolTip({});
+    }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
         if (FUnattended)

@@ -1,0 +1,579 @@
+#include "QtPrinters.h"
+#include "ThemeGuard.h"
+#include "playlist/MediaProbe.h"
+#include "playlist/PlayListFormat.h"
+#include "schedule/FakeGraph.h"
+#include "schedule/FakeTime.h"
+#include "schedule/Show.h"
+#include "settings/IniFile.h"
+#include "ui/DataGrid.h"
+#include "ui/DigitalClock.h"
+#include "ui/MainForm.h"
+#include "ui/PathElide.h"
+#include "ui/Setup.h"
+#include "ui/TableModels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+class TPlayableProbe final : public IMediaProbe
+{
+public:
+    TProbeResult Probe(const QString &) override
+    {
+        TProbeResult result;
+        result.Verdict = TProbeVerdict::Ok;
+        result.DurationMSecs = 5000;
+        return result;
+    }
+};
+
+struct TItem
+{
+    QString Name;
+    bool Schedule = false;
+    double FirstRun = 0;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    MainFormTest()
+        : Time(Hms(10, 0, 0))
+        , Show(Graph, Probe, Time)
+    {}
+
+    ~MainFormTest() override
+    {
+        if (Form)
+            Form->CloseWithoutQuestions();
+    }
+
+    QString IniFileName() const { return Dir.filePath("seansor.ini"); }
+
+    void Make(QWidget *video = nullptr)
+    {
+        TMainForm::TOptions options;
+        options.IniFileName = IniFileName();
+        options.HomeDir = Dir.path();
+        options.VideoForm = video;
+        options.IsPlayable = [](const QString &) {
+            return TPlayability::Playable;
+        };
+        options.Ask = [this](const TMsgRequest &request) {
+            Asked.push_back(request);
+            if (Answers.empty())
+                return int(mrCancel);
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        };
+        options.ChooseFile = [this](const TFileChoice &choice, bool save) {
+            Choices.push_back({choice, save});
+            std::optional<QString> chosen;
+            if (!Chosen.empty()) {
+                chosen = Chosen.front();
+                Chosen.pop_front();
+            }
+            return chosen;
+        };
+        Form = std::make_unique<TMainForm>(Show, Guard.Themes(), options);
+        Form->show();
+    }
+
+    // A playlist of empty files (the probe is a stand-in) in the test's folder.
+    QString PlayList(const QString &name, const std::vector<TItem> &items)
+    {
+        TPlayList playList;
+        for (const TItem &i : items) {
+            const QString file = Dir.filePath(i.Name + QStringLiteral(".avi"));
+            QFile(file).open(QIODevice::WriteOnly);
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(i.Name);
+            item->SetFileName(file);
+            item->SetSchedule(i.Schedule);
+            item->SetFirstRun(i.FirstRun);
+            item->SetRepCount(1);
+            item->SetDuration(5.0 / 86400);
+        }
+        const QString path = Dir.filePath(name);
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    // Edits a row as the grid would: the document is modified.
+    void EditFirstRow()
+    {
+        TFileListTable &files = Show.FileList();
+        files.First();
+        files.Edit();
+        files.SetValue(TFileListTable::Caption, QStringLiteral("другое"));
+        files.Post();
+    }
+
+    QMap<TMainForm::TCommand, bool> Enabled() const
+    {
+        QMap<TMainForm::TCommand, bool> enabled;
+        for (int c = 0; c < TMainForm::CommandCount; ++c)
+            enabled[TMainForm::TCommand(c)] = Form->Action(TMainForm::TCommand(c))->isEnabled();
+        return enabled;
+    }
+
+    QStringList IniSections() const
+    {
+        QFile f(IniFileName());
+        QStringList sections;
+        if (!f.open(QIODevice::ReadOnly))
+            return sections;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith('['))
+                sections << QString::fromUtf8(line.trimmed());
+        }
+        return sections;
+    }
+
+    QColor FileRowBackground(int row) const
+    {
+        return Form->FileModel()
+                .data(Form->FileModel().index(row, 0), Qt::BackgroundRole)
+                .value<QColor>();
+    }
+    QColor ScheduleRowBackground(int row) const
+    {
+        return Form->ScheduleModel()
+                .data(Form->ScheduleModel().index(row, 0), Qt::BackgroundRole)
+                .value<QColor>();
+    }
+
+    static QColor Colour(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+    QTemporaryDir Dir;
+    TThemeGuard Guard;
+    TFakeGraph Graph;
+    TPlayableProbe Probe;
+    TFakeTime Time;
+    TShow Show;
+    std::vector<TMsgRequest> Asked;
+    std::deque<int> Answers;
+    std::vector<std::pair<TFileChoice, bool>> Choices;
+    std::deque<std::optional<QString>> Chosen;
+    // Last, so that it goes first: it answers through the members above while it closes.
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormTest, StartsEmptyAndUntitledWithTheCommandsOfAnEmptyList)
+{
+    Make();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Сеансор"));
+    using C = TMainForm::TCommand;
+    const QMap<C, bool> disabled{{C::afSave, false},
+                                 {C::acDeleteFile, false},
+                                 {C::acEditFile, false},
+                                 {C::acPlay, false},
+                                 {C::acStop, false}};
+    for (int c = 0; c < TMainForm::CommandCount; ++c)
+        EXPECT_EQ(Enabled()[C(c)], disabled.value(C(c), true))
+                << Form->Action(C(c))->objectName().toStdString();
+    EXPECT_EQ(Form->StatusPanel(0).text(), QString());
+    EXPECT_EQ(Form->StatusPanel(1).text(), QStringLiteral("playlist.apl"));
+    EXPECT_EQ(Form->FileModel().rowCount(), 0);
+    EXPECT_FALSE(Form->Document().Modified());
+    EXPECT_FALSE(Form->Document().HasFileName());
+}
+
+// Each toolbar shows exactly its menu's items, as the same action objects, and every command
+// has its picture, its hint and its key.
+TEST_F(MainFormTest, MenusAndToolBarsShareTheCommandTable)
+{
+    Make();
+    const QList<std::pair<const char *, QKeySequence>> keys{
+            {"afNew", QKeySequence("Ctrl+N")},
+            {"afOpen", QKeySequence("Ctrl+O")},
+            {"afSave", QKeySequence("Ctrl+S")},
+            {"acAddFile", QKeySequence("Ctrl+P")},
+            {"acDeleteFile", QKeySequence("Ctrl+M")},
+            {"acEditFile", QKeySequence("Ctrl+E")},
+            {"acSelectAll", QKeySequence("Ctrl+A")},
+            {"acVideo", QKeySequence("Ctrl+V")},
+            {"acPlay", QKeySequence("F3")},
+            {"acStop", QKeySequence("F4")},
+            {"afSaveAs", QKeySequence()},
+            {"ahAbout", QKeySequence()}};
+    for (const auto &[name, key] : keys) {
+        const QAction *action = Form->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        EXPECT_EQ(action->shortcut(), key) << name;
+    }
+    for (const auto menu :
+         {TMainForm::TMenu::File, TMainForm::TMenu::Clip, TMainForm::TMenu::Help}) {
+        QList<QAction *> inMenu;
+        for (QAction *a : Form->Menu(menu)->actions()) {
+            if (a->menu() == Form->RecentMenu())
+                continue;
+            inMenu << a;
+        }
+        QList<QAction *> onBar;
+        for (QAction *a : Form->ToolBar(menu)->actions()) {
+            // The split button stands for "Открыть".
+            if (auto *button = qobject_cast<QToolButton *>(Form->ToolBar(menu)->widgetForAction(a));
+                button && button->defaultAction()) {
+                onBar << button->defaultAction();
+            } else {
+                onBar << a;
+            }
+        }
+        ASSERT_EQ(inMenu.size(), onBar.size());
+        for (int i = 0; i < inMenu.size(); ++i) {
+            EXPECT_EQ(inMenu[i]->isSeparator(), onBar[i]->isSeparator());
+            if (!inMenu[i]->isSeparator())
+                EXPECT_EQ(inMenu[i], onBar[i]);
+        }
+    }
+    for (int c = 0; c < TMainForm::CommandCount; ++c) {
+        const QAction *action = Form->Action(TMainForm::TCommand(c));
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->icon().pixmap(20, 20).isNull());
+        EXPECT_EQ(action->toolTip(), action->text());
+    }
+    // The recent playlists drop from "Открыть", in the menu and on the toolbar.
+    const QList<QAction *> file = Form->Menu(TMainForm::TMenu::File)->actions();
+    EXPECT_EQ(file[1], Form->Action(TMainForm::afOpen));
+    EXPECT_EQ(file[2]->menu(), Form->RecentMenu());
+}
+
+TEST_F(MainFormTest, CommandsFollowTheListThePlaybackAndTheDocument)
+{
+    Make();
+    Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}, {"green"}}));
+    using C = TMainForm::TCommand;
+    struct TCase
+    {
+        const char *Name;
+        bool Playing;
+        bool Modified;
+    };
+    for (const TCase &c : {TCase{"stopped, clean", false, false},
+                           TCase{"stopped, modified", false, true},
+                           TCase{"playing, modified", true, true}}) {
+        if (c.Modified)
+            EditFirstRow();
+        if (c.Playing)
+            Form->Action(C::acPlay)->trigger();
+        const QMap<C, bool> enabled = Enabled();
+        EXPECT_EQ(enabled[C::afSave], c.Modified) << c.Name;
+        EXPECT_EQ(enabled[C::acPlay], !c.Playing) << c.Name;
+        EXPECT_EQ(enabled[C::acStop], c.Playing) << c.Name;
+        EXPECT_TRUE(enabled[C::acDeleteFile] && enabled[C::acEditFile]) << c.Name;
+        EXPECT_EQ(Form->FileModel().ReadOnly(), c.Playing) << c.Name;
+        EXPECT_EQ(Form->StatusPanel(0).text(), c.Modified ? QStringLiteral("Изменен") : QString())
+                << c.Name;
+    }
+    Form->Action(C::acStop)->trigger();
+    EXPECT_FALSE(Show.Sequencer().Playing());
+    EXPECT_FALSE(Form->FileModel().ReadOnly());
+}
+
+TEST_F(MainFormTest, ThePlayingColourMovesWithTheClipAndRepaintsOnlyTheRowsThatChange)
+{
+    Make();
+    // Two constant-list clips and one at 10:00:30.
+    ASSERT_TRUE(Form->Document().LoadPlayList(
+            PlayList("a.apl", {{"red"}, {"green"}, {"news", true, Hms(10, 0, 30) / 86400000.0}})));
+    const TSettings &settings = Form->Settings();
+    const QColor playing = Colour(settings.HLCurrentColor);
+    const QColor constant = Colour(settings.HLConstantColor);
+    const QColor scheduled = Colour(settings.HLTimeColor);
+    EXPECT_EQ(FileRowBackground(0), constant);
+    EXPECT_EQ(FileRowBackground(2), scheduled);
+
+    Form->Action(TMainForm::acPlay)->trigger();
+    EXPECT_EQ(FileRowBackground(0), playing);
+    EXPECT_EQ(FileRowBackground(1), constant);
+    for (int row = 0; row < Form->ScheduleModel().rowCount(); ++row)
+        EXPECT_NE(ScheduleRowBackground(row), playing) << "nothing scheduled has played yet";
+    // The next clip: the row that had the colour and the row that takes it are repainted, and
+    // nothing else.
+    QSignalSpy changed(&Form->FileModel(), &QAbstractItemModel::dataChanged);
+    Graph.End();
+    EXPECT_EQ(FileRowBackground(0), constant);
+    EXPECT_EQ(FileRowBackground(1), playing);
+    QSet<int> repainted;
+    for (const QList<QVariant> &args : changed)
+        for (int r = args[0].toModelIndex().row(); r <= args[1].toModelIndex().row(); ++r)
+            repainted << r;
+    EXPECT_EQ(repainted, QSet<int>({0, 1}));
+
+    // The scheduled clip: its file row and its schedule row.
+    Time.Set(Hms(10, 0, 30, 5));
+    Show.Clock().CheckAlarm();
+    EXPECT_EQ(FileRowBackground(2), playing);
+    EXPECT_EQ(FileRowBackground(1), constant);
+    const int scheduleRow = Show.Schedule().RowOfScheduleID(Show.Sequencer().CurScheduleID());
+    ASSERT_GE(scheduleRow, 0);
+    EXPECT_EQ(ScheduleRowBackground(scheduleRow), playing);
+
+    Form->Action(TMainForm::acStop)->trigger();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NE(FileRowBackground(row), playing);
+    EXPECT_NE(ScheduleRowBackground(scheduleRow), playing);
+}
+
+TEST_F(MainFormTest, DoubleClickOnAScheduleRowTakesTheFileGridToItsFile)
+{
+    Make();
+    ASSERT_TRUE(Form->Document().LoadPlayList(
+            PlayList("a.apl", {{"red"}, {"green"}, {"news", true, Hms(11, 0, 0) / 86400000.0}})));
+    const TScheduleTable &schedule = Show.Schedule();
+    int scheduledRow = -1;
+    int gapRow = -1;
+    for (int row = 0; row < schedule.RecordCount(); ++row)
+        (schedule.IsGapRow(row) ? gapRow : scheduledRow) = row;
+    ASSERT_GE(scheduledRow, 0);
+    ASSERT_GE(gapRow, 0);
+    TDataGrid &grid = Form->ScheduleGrid();
+    Show.FileList().SetRecNo(1);
+
+    const auto doubleClick = [&](int row) {
+        grid.scrollTo(Form->ScheduleModel().index(row, 0));
+        const QRect cell = grid.visualRect(Form->ScheduleModel().index(row, 0));
+        // A double-click begins with a click, as the operator's does.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(gapRow);
+    EXPECT_EQ(Show.FileList().RecNo(), 1) << "a gap row leaves the file grid where it is";
+    doubleClick(scheduledRow);
+    EXPECT_EQ(Show.FileList().RecNo(), 3);
+    EXPECT_EQ(Form->FileGrid().currentIndex().row(), 2);
+}
+
+// Which questions closing asks, and whether the window then goes and writes its sections.
+TEST_F(MainFormTest, CloseAsksWhatTheStateCallsForAndKeepsTheWindowWhenTold)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Playing;
+        bool Modified;
+        std::vector<int> Answers;
+        QStringList Questions;
+        bool Closes;
+    };
+    const QString closeApp = QStringLiteral("Вы действительно хотите закрыть приложение?");
+    const QString save = QStringLiteral("Сохранить изменения в списке проигрывания?");
+    const std::vector<TCase> cases{
+            {"stopped and clean", false, false, {}, {}, true},
+            {"playing, No", true, false, {mrNo}, {closeApp}, false},
+            {"playing, Yes", true, false, {mrYes}, {closeApp}, true},
+            {"modified, Cancel", false, true, {mrCancel}, {save}, false},
+            {"modified, Yes, saved", false, true, {mrYes}, {save}, true},
+            {"untitled and modified, Yes, save dialog cancelled",
+             false,
+             true,
+             {mrYes},
+             {save},
+             false},
+            {"modified, No", false, true, {mrNo}, {save}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(IniFileName());
+        Asked.clear();
+        Answers.assign(c.Answers.begin(), c.Answers.end());
+        Make();
+        if (QString::fromLatin1(c.Name).startsWith("untitled")) {
+            // A row the operator added to a new list.
+            Show.FileList().Append();
+            Show.FileList().SetValue(TFileListTable::FileName, Dir.filePath("red.avi"));
+            Show.FileList().Post();
+        } else {
+            Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}}));
+        }
+        if (c.Modified)
+            EditFirstRow();
+        if (c.Playing)
+            Form->Action(TMainForm::acPlay)->trigger();
+        Form->Action(TMainForm::afExit)->trigger();
+        QStringList questions;
+        for (const TMsgRequest &r : Asked)
+            questions << r.Text;
+        EXPECT_EQ(questions, c.Questions);
+        EXPECT_EQ(Form->isVisible(), !c.Closes);
+        if (c.Closes) {
+            EXPECT_EQ(IniSections(), QStringList({"[MainForm]", "[Setup]"}));
+            EXPECT_FALSE(Show.Sequencer().Playing());
+        } else {
+            EXPECT_EQ(IniSections(), QStringList()) << "nothing is written";
+            EXPECT_EQ(Show.Sequencer().Playing(), c.Playing) << "the show goes on";
+        }
+        Form->CloseWithoutQuestions();
+        Form.reset();
+        Show.Stop();
+    }
+}
+
+TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsToldAndTheWindowClosesAllTheSame)
+{
+    // A folder where a file stands: nothing can be written under it, whoever runs the test.
+    QFile(Dir.filePath("file")).open(QIODevice::WriteOnly);
+    TMainForm::TOptions blocked;
+    blocked.IniFileName = Dir.filePath("file/seansor.ini");
+    blocked.HomeDir = Dir.path();
+    blocked.Ask = [this](const TMsgRequest &r) {
+        Asked.push_back(r);
+        return int(mrOk);
+    };
+    Form = std::make_unique<TMainForm>(Show, Guard.Themes(), blocked);
+    Form->show();
+    Asked.clear();
+    Form->Action(TMainForm::afExit)->trigger();
+    EXPECT_FALSE(Form->isVisible());
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_TRUE(Asked.back().Text.startsWith(QStringLiteral("Unable to write to")))
+            << Asked.back().Text.toStdString();
+    EXPECT_EQ(Asked.back().Kind, mkError);
+}
+
+TEST_F(MainFormTest, TheRecentMenuReopensAPlaylistAndKeepsItsAmpersands)
+{
+    Make();
+    const QString first = PlayList("R&B.apl", {{"red"}});
+    const QString second = PlayList("b.apl", {{"green"}, {"blue"}});
+    ASSERT_TRUE(Form->Document().LoadPlayList(first));
+    ASSERT_TRUE(Form->Document().LoadPlayList(second));
+    emit Form->RecentMenu()->aboutToShow();
+    const QList<QAction *> entries = Form->RecentMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), second);
+    EXPECT_EQ(entries[1]->text(), QString(first).replace("&", "&&")) << "shown as it is named";
+    // An entry's first "&" is dropped when it is opened: R&B.apl opens as RB.apl.
+    QFile::copy(first, Dir.filePath("RB.apl"));
+    entries[1]->trigger();
+    EXPECT_EQ(Form->Document().FileName(), Dir.filePath("RB.apl"));
+    EXPECT_EQ(Show.FileList().RecordCount(), 1);
+    EXPECT_EQ(Form->StatusPanel(1).toolTip(), Dir.filePath("RB.apl"));
+}
+
+// The options dialog applies at once: the theme, the row colours, and the settings file.
+TEST_F(MainFormTest, OptionsTakeEffectAndAreWrittenAtOnce)
+{
+    Make();
+    Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}}));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TFormSetup *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto *themes = dialog->findChild<QListWidget *>();
+        ASSERT_TRUE(themes);
+        const auto found = themes->findItems(QStringLiteral("Алюминий"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        themes->setCurrentItem(found.front());
+        for (auto *box : dialog->findChildren<QCheckBox *>()) {
+            if (box->text() == QStringLiteral("Подсветка постоянного списка"))
+                box->setChecked(false);
+        }
+        for (auto *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("OK"))
+                button->click();
+        }
+    });
+    Form->Action(TMainForm::afOptions)->trigger();
+    EXPECT_EQ(Guard.Themes().CurrentName(), QStringLiteral("Алюминий"));
+    EXPECT_FALSE(FileRowBackground(0).isValid()) << "constant-list rows lose their colour";
+    const TResult<TIniFile> ini = TIniFile::Load(IniFileName());
+    ASSERT_TRUE(ini.IsOk());
+    EXPECT_EQ(
+            ini.Value().ReadString(QStringLiteral("Setup"), QStringLiteral("CurrentThemeName"), {}),
+            QStringLiteral("Алюминий"));
+}
+
+TEST_F(MainFormTest, VideoCommandShowsAndHidesTheVideoWindowAndItsMarkFollowsIt)
+{
+    QWidget video;
+    Make(&video);
+    EXPECT_FALSE(Form->Action(TMainForm::acVideo)->isChecked());
+    Form->Action(TMainForm::acVideo)->trigger();
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_TRUE(Form->Action(TMainForm::acVideo)->isChecked());
+    video.close();
+    EXPECT_FALSE(Form->Action(TMainForm::acVideo)->isChecked()) << "closing it clears the mark";
+    Form->Action(TMainForm::acVideo)->trigger();
+    Form->Action(TMainForm::acVideo)->trigger();
+    EXPECT_FALSE(video.isVisible());
+    EXPECT_FALSE(Form->Action(TMainForm::acVideo)->isChecked());
+    Form->CloseWithoutQuestions();
+    Form.reset();
+}
+
+// Nobody is at the screen: what would be boxes goes to the status bar and the log.
+TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
+{
+    QWidget video;
+    Make(&video);
+    QSignalSpy logged(Form.get(), &TMainForm::Logged);
+    const QString list = PlayList("a.apl", {{"red"}, {"gone"}, {"green"}});
+    QFile::remove(Dir.filePath("gone.avi"));
+    ASSERT_TRUE(Form->StartUnattended(list));
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_TRUE(Show.Sequencer().Playing());
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_EQ(Show.FileList().RecordCount(), 2);
+    ASSERT_EQ(logged.count(), 1);
+    EXPECT_TRUE(logged[0][0].toString().contains(QStringLiteral("gone.avi")));
+    EXPECT_TRUE(Form->StatusPanel(2).text().contains(QStringLiteral("gone.avi")));
+
+    // A problem the show meets later goes the same way; the next Play clears it.
+    Form->Action(TMainForm::acStop)->trigger();
+    EXPECT_FALSE(Form->StartUnattended(Dir.filePath("none.apl")));
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_TRUE(Form->StatusPanel(2).text().contains(QStringLiteral("none.apl")));
+    Form->Action(TMainForm::acPlay)->trigger();
+    EXPECT_EQ(Form->StatusPanel(2).text(), QString());
+    Form->CloseWithoutQuestions();
+    Form.reset();
+}
+
+TEST(ElidePathTest, KeepsTheStartAndTheFileName)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("/srv/показ/весна/витрины/зал-2/утро/список-на-неделю.apl");
+    EXPECT_EQ(ElidePath(path, metrics, 10000), path);
+    for (const int width : {300, 250}) {
+        const QString shown = ElidePath(path, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << width;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/s"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…/список-на-неделю.apl")))
+                << shown.toStdString();
+    }
+    // Too narrow even for the name: the name itself is cut, never overflowing.
+    for (const int width : {150, 60})
+        EXPECT_LE(metrics.horizontalAdvance(ElidePath(path, metrics, width)), width);
+}
+
+TEST(ClockTextTest, TwentyFourHoursWithSecondsAndLeadingZeros)
+{
+    EXPECT_EQ(ClockText(0), QStringLiteral("00:00:00"));
+    EXPECT_EQ(ClockText(Hms(1, 2, 3, 999)), QStringLiteral("01:02:03"));
+    EXPECT_EQ(ClockText(Hms(23, 59, 59, 999)), QStringLiteral("23:59:59"));
+}
+
+} // namespace
