@@ -242,6 +242,16 @@ void TSequencer::ClipEnded()
     PlayConstantFrom(row < 0 ? 0 : row + 1);
 }
 
+void TSequencer::ListReplaced()
+{
+    FCurFileID = 0;
+    FListFileID = 0;
+    FCurScheduleID = 0;
+    if (FStart != TStart::None)
+        FStart = TStart::OfAnotherList;
+    emit StateChanged();
+}
+
 void TSequencer::FilterGraphPlayFailed(const QString &message)
 {
     const TStart start = FStart;
@@ -267,6 +277,10 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
     case TStart::Constant:
         Report(message);
         PlayConstantFrom(FStartRow + 1, FPassTried + 1);
+        break;
+    case TStart::OfAnotherList:
+        Report(message);
+        PlayConstantFrom(0);
         break;
     }
     emit StateChanged();

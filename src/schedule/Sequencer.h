@@ -50,6 +50,11 @@ public:
     void ClockAlarmMissed();
     // The clock's regular tick: a retry of the constant list that is due starts here.
     void ClockTick();
+    // The file rows were replaced by another list (a load, New) while the show may run: the
+    // clip on screen plays to its end, and the new list then plays from its first constant-list
+    // row. File and schedule numbers start again with a new list, so nothing of the old one
+    // is remembered by number.
+    void ListReplaced();
     // The engine's GraphComplete and PlaybackFailed, connected by the constructor.
     void FilterGraphGraphComplete();
     // The file of the last PlayFile could not be started after all; it will never complete.
@@ -97,7 +102,7 @@ private:
 
     // Who started the file that plays: a late failure of it is handled as a failure of
     // PlayFile would have been there.
-    enum class TStart { None, Operator, Scheduled, Resumed, Constant };
+    enum class TStart { None, Operator, Scheduled, Resumed, Constant, OfAnotherList };
     TStart FStart = TStart::None;
     // The file row of a resumed or constant-list start, and how many rows its pass had tried.
     int FStartRow = 0;

@@ -141,6 +141,8 @@ public:
     void AfterPost(TMemTable &) override { Changed(); }
     void AfterDelete(TMemTable &) override { Changed(); }
     void AfterScroll(TMemTable &) override { FForm.UpdateActions(); }
+    // The rows were replaced wholesale (a load, New): see RebuildSchedule.
+    void EndReset(TMemTable &) override { FForm.FRowsReplaced = true; }
     void AfterOpen(TMemTable &) override { FForm.UpdateActions(); }
 
 private:
@@ -149,7 +151,7 @@ private:
         // A load fills the rows itself and rebuilds once at its end.
         if (FForm.FDocument && FForm.FDocument->Loading())
             return;
-        FForm.RebuildSchedule();
+        FForm.FShow.RebuildSchedule();
         FForm.UpdateActions();
         FForm.UpdateStatus();
     }
@@ -787,8 +789,13 @@ std::optional<QString> TMainForm::ChooseSaveFile(const TFileChoice &choice)
     return dialog.selectedFiles().constFirst();
 }
 
+// After a load or New; also after a load that failed and left the rows as they were.
 void TMainForm::RebuildSchedule()
 {
+    if (FRowsReplaced) {
+        FRowsReplaced = false;
+        FShow.Sequencer().ListReplaced();
+    }
     FShow.RebuildSchedule();
 }
 

@@ -207,6 +207,8 @@ private:
     bool FUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
+    // The file rows were replaced by another list since the schedule was last built for them.
+    bool FRowsReplaced = false;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 

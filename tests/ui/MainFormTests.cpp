@@ -552,6 +552,25 @@ TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
     Form.reset();
 }
 
+TEST_F(MainFormTest, AnotherPlaylistOpenedDuringTheShowTakesOverWithoutStoppingIt)
+{
+    Make();
+    ASSERT_TRUE(Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}, {"green"}})));
+    Form->Action(TMainForm::acPlay)->trigger();
+    ASSERT_EQ(Graph.Current, QStringLiteral("red"));
+    Chosen.push_back(PlayList("b.apl", {{"blue"}, {"white"}}));
+    Form->Action(TMainForm::afOpen)->trigger();
+    EXPECT_EQ(Form->Document().FileName(), Dir.filePath("b.apl"));
+    EXPECT_TRUE(Show.Sequencer().Playing());
+    EXPECT_EQ(Graph.Current, QStringLiteral("red")) << "the clip on screen plays to its end";
+    for (int row = 0; row < 2; ++row)
+        EXPECT_NE(FileRowBackground(row), Colour(Form->Settings().HLCurrentColor))
+                << "no row of the new list is playing yet";
+    Graph.End();
+    EXPECT_EQ(Graph.Current, QStringLiteral("blue")) << "then the new list plays";
+    EXPECT_EQ(FileRowBackground(0), Colour(Form->Settings().HLCurrentColor));
+}
+
 TEST(ElidePathTest, KeepsTheStartAndTheFileName)
 {
     const QFontMetrics metrics(QApplication::font());
