@@ -4,19 +4,16 @@
 #include "DataGrid.h"
 #include "DigitalClock.h"
 #include "GridCursorLink.h"
-#include "MesDlg.h"
 #include "PathElide.h"
 #include "Setup.h"
 #include "TableModels.h"
 #include "Themes.h"
-#include "Waiting.h"
 #include "WindowLayout.h"
 #include "schedule/Show.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,33 +92,6 @@ const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::C
 }
 
 namespace {
-
-// What a button answers when nobody is there to press it.
-int ResultOf(TMsgButton button)
-{
-    switch (button) {
-    case mbYes:
-        return mrYes;
-    case mbNo:
-        return mrNo;
-    case mbOK:
-        return mrOk;
-    case mbAbort:
-        return mrAbort;
-    case mbRetry:
-        return mrRetry;
-    case mbIgnore:
-        return mrIgnore;
-    case mbAll:
-        return mrAll;
-    case mbNoToAll:
-        return mrNoToAll;
-    case mbYesToAll:
-        return mrYesToAll;
-    default:
-        return mrCancel;
-    }
-}
 
 QColor ColorOf(TColor color)
 {
@@ -733,94 +703,4 @@ void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
         return;
     if (const int row = FShow.FileList().RowOfFileID(fileID); row >= 0)
         FShow.FileList().SetRecNo(row + 1);
-}
-
-// IDocumentHost
-
-int TMainForm::ShowMsg(const QString &text,
-                       TMsgKind kind,
-                       TMsgButtons buttons,
-                       TMsgButton defaultButton,
-                       TMsgButton cancelButton,
-                       const QString &caption)
-{
-    if (FUnattended) {
-        ShowProblem(text);
-        return ResultOf(cancelButton);
-    }
-    if (FOptions.Ask)
-        return FOptions.Ask({text, kind, buttons, defaultButton, cancelButton, caption});
-    TShowMsgForm form(text, kind, buttons, defaultButton, cancelButton);
-    if (!caption.isEmpty())
-        form.setWindowTitle(caption);
-    return form.exec();
-}
-
-std::optional<QString> TMainForm::ChooseOpenFile(const TFileChoice &choice)
-{
-    if (FOptions.ChooseFile)
-        return FOptions.ChooseFile(choice, false);
-    QFileDialog dialog(this, choice.Title);
-    dialog.setNameFilter(choice.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(choice.DefaultSuffix);
-    dialog.setDirectory(QFileInfo(choice.StartPath).absolutePath());
-    dialog.selectFile(QFileInfo(choice.StartPath).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-std::optional<QString> TMainForm::ChooseSaveFile(const TFileChoice &choice)
-{
-    if (FOptions.ChooseFile)
-        return FOptions.ChooseFile(choice, true);
-    QFileDialog dialog(this, choice.Title);
-    dialog.setNameFilter(choice.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(choice.DefaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.ConfirmOverwrite);
-    dialog.setDirectory(QFileInfo(choice.StartPath).absolutePath());
-    dialog.selectFile(QFileInfo(choice.StartPath).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-// After a load or New; also after a load that failed and left the rows as they were.
-void TMainForm::RebuildSchedule()
-{
-    if (FRowsReplaced) {
-        FRowsReplaced = false;
-        FShow.Sequencer().ListReplaced();
-    }
-    FShow.RebuildSchedule();
-}
-
-void TMainForm::DocumentChanged()
-{
-    UpdateActions();
-    UpdateStatus();
-}
-
-void TMainForm::ShowProgress(const QString &text)
-{
-    ShowWaiting(text);
-}
-
-void TMainForm::UpdateProgress(const QString &text)
-{
-    ShowWaiting(text);
-}
-
-void TMainForm::HideProgress()
-{
-    HideWaiting();
-}
-
-TPlayability TMainForm::IsPlayable(const QString &fileName)
-{
-    return FOptions.IsPlayable ? FOptions.IsPlayable(fileName) : TPlayability::Playable;
 }
