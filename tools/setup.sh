@@ -90,6 +90,10 @@ bench)
         XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
             ./build/bin/seansor-show-bench $b 2>/dev/null
     done
+    echo "== seansor-mainform-bench"
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ./build/bin/seansor-mainform-bench 2>/dev/null
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ./build/bin/seansor-mainform-bench video 2>/dev/null
     bench/demo-run.sh build/bin build/demo/demo.apl "${SEANSOR_DEMO_MINUTES:-10}"
     echo "== outage run"
     bench/outage-run.sh build/bin build/demo

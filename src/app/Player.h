@@ -38,6 +38,8 @@ public:
     ~TPlayer() override;
 
     TShow &Show() { return *FShow; }
+    // The engine, for figures only it keeps (frames it dropped, say).
+    TMpvGraph &Graph() { return *FGraph; }
     // Null when headless.
     TVideoForm *VideoForm() { return FVideoForm.get(); }
 

@@ -184,7 +184,16 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
 {
     if (FLoading)
         return false;
-    TPlayListLoadResult loaded = LoadPlayListFile(fileName);
+    // Reading a long playlist takes tens of milliseconds, long enough for the video to miss
+    // frames: it is read on a worker, and the load is under way from here.
+    FLoading = true;
+    FHost.DocumentChanged();
+    TPlayListLoadResult loaded;
+    RunWhileEventsTurn([&] { loaded = LoadPlayListFile(fileName); });
+    if (!loaded.Ok()) {
+        FLoading = false;
+        FHost.DocumentChanged();
+    }
     if (loaded.Error == TPlayListLoadError::NotFound) {
         Error(PlayListLoadText::NotFound(fileName));
         // Here the list finds the entry with its own comparison, which ignores the case of
@@ -225,8 +234,10 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
 
 QStringList TPlayListDocument::FillRows(const TPlayList &playList)
 {
-    FLoading = true;
-    FHost.DocumentChanged();
+    if (!FLoading) {
+        FLoading = true;
+        FHost.DocumentChanged();
+    }
 
     const TAVIList &items = playList.AVIList();
     QStringList names;

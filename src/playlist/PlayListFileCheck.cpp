@@ -108,6 +108,23 @@ QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
     return verdicts;
 }
 
+void RunWhileEventsTurn(const std::function<void()> &work)
+{
+    if (!OnApplicationThread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    QThreadPool pool;
+    pool.start([&] {
+        work();
+        // Queued, so it ends the loop even when the work is done before the loop begins.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    pool.waitForDone();
+}
+
 QString FileVerdictText(const QString &fileName, TFileVerdict verdict)
 {
     switch (verdict) {

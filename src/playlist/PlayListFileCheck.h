@@ -35,5 +35,10 @@ struct TFileCheckOptions
 QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
                                                 const TFileCheckOptions &options);
 
+// Runs `work` on a worker thread and returns once it is done. On a thread with a running Qt
+// application the event loop keeps turning meanwhile, as during CheckPlayListFiles; elsewhere
+// `work` simply runs here.
+void RunWhileEventsTurn(const std::function<void()> &work);
+
 // The operator's message for a file left out of a load; empty for a playable one.
 QString FileVerdictText(const QString &fileName, TFileVerdict verdict);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -92,6 +93,68 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningAndProbesEachFileOnce)
     EXPECT_EQ(TMemTable::ToString(Rows.ValueAt(3, F::Caption)), "clip4.avi");
     EXPECT_FALSE(Doc->Modified());
     EXPECT_FALSE(Doc->Loading());
+}
+
+// Reading 20,000 items takes tens of milliseconds, which the video and the clock must not
+// lose: the timer keeps firing before the first file is probed, the old rows stay as they were
+// for the window to paint, and the document refuses other commands meanwhile.
+TEST_F(PlayListLoading, KeepsTheEventLoopTurningWhileTheFileIsRead)
+{
+    const QString clip = Touch("a.avi");
+    const QString list = SaveList("long.apl", QStringList(20000, clip));
+    AddRow("old1.avi");
+    AddRow("old2.avi");
+
+    std::atomic<int> ticks = 0;
+    int ticksAtFirstProbe = -1;
+    bool loadingWhileRead = true;
+    bool oldRowsWhileRead = true;
+    bool secondLoadRefused = true;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!Host.Probed().isEmpty())
+            return;
+        loadingWhileRead = loadingWhileRead && Doc->Loading();
+        oldRowsWhileRead = oldRowsWhileRead && Captions() == QStringList{"old1.avi", "old2.avi"};
+        secondLoadRefused = secondLoadRefused && !Doc->LoadPlayList(list);
+    });
+    Host.Probe = [&](const QString &) {
+        if (ticksAtFirstProbe < 0)
+            ticksAtFirstProbe = ticks;
+        return TPlayability::Playable;
+    };
+    timer.start();
+    ASSERT_TRUE(Doc->LoadPlayList(list));
+    timer.stop();
+
+    EXPECT_GE(ticksAtFirstProbe, 3) << "the timer fired while the file was read";
+    EXPECT_TRUE(loadingWhileRead);
+    EXPECT_TRUE(oldRowsWhileRead);
+    EXPECT_TRUE(secondLoadRefused);
+    EXPECT_EQ(Rows.RecordCount(), 20000);
+    EXPECT_FALSE(Doc->Loading());
+    EXPECT_FALSE(Doc->Modified());
+}
+
+// A file that cannot be read, or is not there, ends the load: the window's commands come back
+// and the next load goes ahead.
+TEST_F(PlayListLoading, AListThatCannotBeReadEndsTheLoad)
+{
+    const QString broken = Dir.filePath("broken.apl");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a playlist");
+    file.close();
+    const QString good = SaveList("good.apl", {Touch("a.avi")});
+    for (const QString &name : {broken, Dir.filePath("gone.apl")}) {
+        const int changes = Host.Changes;
+        EXPECT_FALSE(Doc->LoadPlayList(name)) << name.toStdString();
+        EXPECT_FALSE(Doc->Loading()) << name.toStdString();
+        EXPECT_GT(Host.Changes, changes) << name.toStdString();
+        EXPECT_TRUE(Doc->LoadPlayList(good)) << "after " << name.toStdString();
+    }
 }
 
 // Alarms go on firing while a message is open: by then the schedule must match the new rows.
