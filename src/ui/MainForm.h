@@ -207,6 +207,8 @@ private:
     bool FUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
+    // The close questions are being asked.
+    bool FInCloseQuery = false;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 

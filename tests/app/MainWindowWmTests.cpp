@@ -342,6 +342,22 @@ protected:
         Tool("xdotool", {"key", "--clearmodifiers", keys});
     }
 
+    // The operator takes the first row off the show with its check box and closes the main
+    // window: the question about the change comes up.
+    std::optional<TXNode> ChangeAndClose(const TXNode &main)
+    {
+        Press(main, "Home");
+        Press(main, "space");
+        Press(main, "alt+F4");
+        return WaitUntilViewable(TWindow::Question);
+    }
+
+    void Answer(const TXNode &question, const QString &key)
+    {
+        Tool("xdotool", {"windowactivate", "--sync", question.Id});
+        Tool("xdotool", {"key", key});
+    }
+
     bool WaitUntilVideoShowsClip(const TXNode &video)
     {
         return QTest::qWaitFor([&] { return ShowsClip(Screenshot(), ClientOf(video.Id)); }, 60000);
@@ -423,15 +439,9 @@ TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSaves
     Start({list});
     const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
     ASSERT_TRUE(main);
-    // The operator takes the first row off the show with its check box.
-    Press(*main, "Home");
-    Press(*main, "space");
-
-    Press(*main, "alt+F4");
-    std::optional<TXNode> question = WaitUntilViewable(TWindow::Question);
+    std::optional<TXNode> question = ChangeAndClose(*main);
     ASSERT_TRUE(question) << "no question before closing a changed list";
-    Tool("xdotool", {"windowactivate", "--sync", question->Id});
-    Tool("xdotool", {"key", "Escape"});
+    Answer(*question, "Escape");
     ASSERT_TRUE(QTest::qWaitFor([] { return !Find(TWindow::Question); }, 30000)) << Windows();
     // Still there, with nothing of the close written.
     QTest::qWait(1000);
@@ -445,9 +455,8 @@ TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSaves
     Press(*main, "alt+F4");
     question = WaitUntilViewable(TWindow::Question);
     ASSERT_TRUE(question);
-    Tool("xdotool", {"windowactivate", "--sync", question->Id});
     // "Да" is the default button.
-    Tool("xdotool", {"key", "Return"});
+    Answer(*question, "Return");
     if (!FPlayer.waitForFinished(20000))
         FAIL() << "still running after the answer\n" << Windows() << Errors();
     EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
@@ -460,6 +469,27 @@ TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSaves
     ASSERT_TRUE(ini);
     EXPECT_TRUE(ini.Value().SectionExists(u"MainForm"));
     EXPECT_TRUE(ini.Value().SectionExists(u"Setup"));
+}
+
+TEST_F(MainWindowTest, ASignalWhileTheCloseQuestionIsOpenEndsTheProgramAsACloseDoes)
+{
+    const QString list = ConstantListPlayList();
+    const QByteArray stored = TestClips::ReadAll(list);
+    Start({list});
+    const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(ChangeAndClose(*main));
+
+    // The box shuts down before anyone answers.
+    ::kill(pid_t(FPlayer.processId()), SIGTERM);
+    ASSERT_TRUE(FPlayer.waitForFinished(20000)) << Windows();
+    EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
+    // Nobody said to save the change; the layout and the settings are written as at any close.
+    EXPECT_EQ(TestClips::ReadAll(list), stored);
+    const TResult<TIniFile> ini = TIniFile::Load(IniFile());
+    ASSERT_TRUE(ini);
+    for (const char *section : {"MainForm", "Setup", "Video"})
+        EXPECT_TRUE(ini.Value().SectionExists(QString::fromLatin1(section))) << section;
 }
 
 // The unattended start leaves the operator's window off the task bar once it is minimised, by
