@@ -385,9 +385,15 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!FClosingWithoutQuestions && !FormCloseQuery()) {
-        event->ignore();
-        return;
+    if (!FClosingWithoutQuestions) {
+        FInCloseQuery = true;
+        const bool canClose = FormCloseQuery();
+        FInCloseQuery = false;
+        // The system may have asked the program to end while a question was open.
+        if (!canClose && !FClosingWithoutQuestions) {
+            event->ignore();
+            return;
+        }
     }
     FLayout->FormCloseQuery(true);
     FormClose();
@@ -414,6 +420,14 @@ void TMainForm::FormClose()
 void TMainForm::CloseWithoutQuestions()
 {
     FClosingWithoutQuestions = true;
+    if (FInCloseQuery) {
+        // A close waits for the operator's answer. Qt takes a second close of a closing window
+        // as done and destroys it under the first, which then never gets to its end: the
+        // question goes unanswered instead, and the close that asked it goes on.
+        if (QWidget *question = QApplication::activeModalWidget())
+            question->close();
+        return;
+    }
     close();
 }
 

@@ -209,6 +209,8 @@ private:
     bool FClosingWithoutQuestions = false;
     // The file rows were replaced by another list since the schedule was last built for them.
     bool FRowsReplaced = false;
+    // The close questions are being asked.
+    bool FInCloseQuery = false;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 

@@ -1,0 +1,572 @@
+#include "QtPrinters.h"
+#include "media/TestClips.h"
+#include "playlist/DayTime.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
+#include "settings/IniFile.h"
+#include "ui/XGeometry.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <vector>
+
+// The main window as an operator meets it on a desktop with icewm: the program runs as its own
+// process, the test presses keys and clicks with xdotool, and looks at the screen and at what
+// the X server and the window manager say about the windows.
+namespace {
+
+// The row colours of a fresh settings file.
+const QColor PlayingColour(255, 221, 187);
+const QColor ScheduledColour(176, 255, 176);
+const QColor ConstantColour(255, 255, 174);
+
+// The clips: plain colours that no row and no part of the desktop has.
+const QColor ClipColours[] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 0, 255)};
+
+QString Tool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Window names come out as UTF-8, not as octal escapes.
+    env.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000)) {
+        ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(' ').toStdString()
+                      << " did not finish";
+        process.kill();
+        process.waitForFinished(5000);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A window in the server's tree, as `xwininfo -root -tree` lists it.
+struct TXNode
+{
+    QString Id;
+    QString Name;
+    QString Class;
+    QRect Rect; // absolute
+    QStringList AncestorNames;
+};
+
+std::vector<TXNode> XTree()
+{
+    static const QRegularExpression line(
+            R"re(^( *)(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \((.*)\)\s+(\d+)x(\d+)[+-]\S+\s+\+(-?\d+)\+(-?\d+)$)re");
+    std::vector<TXNode> nodes;
+    // The nodes above the line being read, with their indents.
+    std::vector<std::pair<qsizetype, QString>> path;
+    const QString tree = Tool("xwininfo", {"-root", "-tree"});
+    for (const QString &text : tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            continue;
+        const qsizetype indent = m.capturedLength(1);
+        while (!path.empty() && path.back().first >= indent)
+            path.pop_back();
+        TXNode node;
+        node.Id = m.captured(2);
+        node.Name = m.captured(3);
+        node.Class = m.captured(4);
+        node.Rect = QRect(m.captured(7).toInt(),
+                          m.captured(8).toInt(),
+                          m.captured(5).toInt(),
+                          m.captured(6).toInt());
+        for (const auto &[_, name] : path)
+            node.AncestorNames << name;
+        path.emplace_back(indent, node.Name);
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// What the window manager and the server say of a window.
+struct TXState
+{
+    bool Viewable = false;
+    QString WmState; // "Normal", "Iconic", or empty for a withdrawn window
+    QString NetWmState;
+    bool OnTaskBar = false;
+};
+
+std::ostream &operator<<(std::ostream &out, const TXState &s)
+{
+    return out << (s.Viewable ? "viewable" : "not viewable") << ", WM_STATE "
+               << (s.WmState.isEmpty() ? "none" : s.WmState.toStdString()) << ", _NET_WM_STATE "
+               << s.NetWmState.toStdString() << (s.OnTaskBar ? ", on" : ", not on")
+               << " the task bar";
+}
+
+quint64 WindowNumber(const QString &id)
+{
+    return id.toULongLong(nullptr, 16);
+}
+
+TXState XState(const QString &id)
+{
+    TXState state;
+    state.Viewable = Tool("xwininfo", {"-id", id}).contains("Map State: IsViewable");
+    const QString wm = Tool("xprop", {"-id", id, "WM_STATE", "_NET_WM_STATE"});
+    state.WmState = QRegularExpression(R"(window state: (\w+))").match(wm).captured(1);
+    state.NetWmState = QRegularExpression(R"(_NET_WM_STATE\(ATOM\) = (.*))").match(wm).captured(1);
+    // icewm's task bar lists the windows it manages, less those that ask to be left out.
+    const QString clients = Tool("xprop", {"-root", "_NET_CLIENT_LIST"});
+    QRegularExpressionMatchIterator it
+            = QRegularExpression("0x[0-9a-f]+").globalMatch(clients.mid(clients.indexOf('#')));
+    while (it.hasNext()) {
+        if (WindowNumber(it.next().captured()) == WindowNumber(id))
+            state.OnTaskBar = !state.NetWmState.contains("SKIP_TASKBAR");
+    }
+    return state;
+}
+
+QImage Screenshot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool Near(QRgb pixel, const QColor &colour, int tolerance)
+{
+    return qAbs(qRed(pixel) - colour.red()) <= tolerance
+           && qAbs(qGreen(pixel) - colour.green()) <= tolerance
+           && qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// Whether some pixel of `area`, outside `covered`, has the colour of a grid row (which the
+// grid paints exactly).
+bool HasRowColour(const QImage &shot, const QRect &area, const QColor &colour, const QRect &covered)
+{
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!covered.contains(x, y) && Near(shot.pixel(x, y), colour, 2))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the middle of the window's client area shows one of the clips.
+bool ShowsClip(const QImage &shot, const QRect &client)
+{
+    const QRgb centre = shot.pixel(client.center());
+    for (const QColor &colour : ClipColours) {
+        if (Near(centre, colour, 48))
+            return true;
+    }
+    return false;
+}
+
+// A clip of one colour, long enough to be looked at; no sound, which a test box may lack.
+QString ColourClip(const QString &name, const QString &colour)
+{
+    const QString path = TestClips::Folder().filePath(name);
+    if (QFileInfo::exists(path))
+        return path;
+    return TestClips::RunFfmpeg(name,
+                                {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "color=c=" + colour + ":size=320x240:rate=25",
+                                 "-t",
+                                 "3",
+                                 "-c:v",
+                                 "mpeg4"});
+}
+
+constexpr double ClipLength = 3.0 / 86400;
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    struct TRow
+    {
+        QString Caption;
+        QString FileName;
+        // A scheduled row runs `RepCount` times a minute apart from `FirstRun`.
+        std::optional<QTime> FirstRun;
+        int RepCount = 0;
+    };
+
+    QString SavePlayList(const std::vector<TRow> &rows)
+    {
+        TPlayList playList;
+        for (const TRow &row : rows) {
+            TAVIItem *item = playList.AVIList().Add();
+            item->SetActive(true);
+            item->SetCaption(row.Caption);
+            item->SetFileName(row.FileName);
+            item->SetDuration(ClipLength);
+            if (row.FirstRun) {
+                item->SetSchedule(true);
+                item->SetFirstRun(DayTime::FromMSecs(row.FirstRun->msecsSinceStartOfDay()));
+                item->SetRepCount(row.RepCount);
+                item->SetInterval(1);
+            }
+        }
+        const QString path = FDir.filePath("show.apl");
+        EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
+        return path;
+    }
+
+    QString ConstantListPlayList()
+    {
+        return SavePlayList({{"Красный", ColourClip("red.avi", "red"), {}, 0},
+                             {"Синий", ColourClip("blue.avi", "blue"), {}, 0}});
+    }
+
+    // Russian, as operators run it; the settings file in the test's own folder.
+    void Start(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LANG", "ru_RU.UTF-8");
+        env.insert("LC_ALL", "ru_RU.UTF-8");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("SEANSOR_INI", IniFile());
+        FPlayer.setProcessEnvironment(env);
+        FPlayer.start(QStringLiteral(SEANSOR_PLAYER), arguments);
+        ASSERT_TRUE(FPlayer.waitForStarted(10000));
+    }
+
+    QString IniFile() const { return FDir.filePath("seansor.ini"); }
+
+    void TearDown() override
+    {
+        if (FPlayer.state() != QProcess::NotRunning) {
+            FPlayer.kill();
+            FPlayer.waitForFinished(5000);
+        }
+    }
+
+    // The program's windows, told apart by their captions and by where they are: the tray
+    // icon sits in icewm's tray.
+    enum class TWindow { Main, Video, TrayIcon, Question };
+
+    static std::optional<TXNode> Find(TWindow window)
+    {
+        for (const TXNode &node : XTree()) {
+            if (!node.Class.startsWith(QLatin1String("\"seansor\"")))
+                continue;
+            const bool inTray = node.AncestorNames.contains(QLatin1String("SystemTray"));
+            const bool named = node.Name == QStringLiteral("Сеансор");
+            if ((window == TWindow::Main && named && !inTray)
+                || (window == TWindow::TrayIcon && named && inTray)
+                || (window == TWindow::Video && node.Name.startsWith(QStringLiteral("Видео")))
+                || (window == TWindow::Question && node.Name == QStringLiteral("Подтверждение")))
+                return node;
+        }
+        return std::nullopt;
+    }
+
+    // Waits until the window exists and its state satisfies `done`.
+    template<class TPredicate>
+    std::optional<TXNode> WaitFor(TWindow window, TPredicate done, int msecs = 60000)
+    {
+        std::optional<TXNode> node;
+        TXState state;
+        const bool reached = QTest::qWaitFor(
+                [&] {
+                    node = Find(window);
+                    if (!node)
+                        return false;
+                    state = XState(node->Id);
+                    return done(state);
+                },
+                msecs);
+        if (!reached) {
+            ADD_FAILURE() << "window " << int(window) << ": "
+                          << (node ? ::testing::PrintToString(state) : "none") << '\n'
+                          << Windows() << Errors();
+            return std::nullopt;
+        }
+        return node;
+    }
+
+    std::optional<TXNode> WaitUntilViewable(TWindow window)
+    {
+        return WaitFor(window, [](const TXState &s) { return s.Viewable; });
+    }
+
+    // The program's windows that can be seen, for a failure message: a question nobody
+    // expected shows here.
+    static std::string Windows()
+    {
+        std::string text = "windows of the program:\n";
+        for (const TXNode &node : XTree()) {
+            if (node.Class.startsWith(QLatin1String("\"seansor\"")))
+                text += "  " + node.Id.toStdString() + " \"" + node.Name.toStdString() + "\" "
+                        + ::testing::PrintToString(XState(node.Id)) + '\n';
+        }
+        return text;
+    }
+
+    std::string Errors() { return "stderr: " + FPlayer.readAllStandardError().toStdString(); }
+
+    // The frame around a client: what covers the screen below it.
+    static QRect FrameOf(const QString &id)
+    {
+        std::optional<TXWindowInfo> top = XWindowInfo(id);
+        QRect frame = top ? top->Rect : QRect();
+        while (top && top->Parent != top->Root) {
+            top = XWindowInfo(top->Parent);
+            if (top)
+                frame = top->Rect;
+        }
+        return frame;
+    }
+
+    static QRect ClientOf(const QString &id)
+    {
+        const std::optional<TXWindowInfo> info = XWindowInfo(id);
+        return info ? info->Rect : QRect();
+    }
+
+    // As an operator types: the main window comes to the front, then the keys go to it.
+    void Press(const TXNode &main, const QString &keys)
+    {
+        Tool("xdotool", {"windowactivate", "--sync", main.Id});
+        Tool("xdotool", {"key", "--clearmodifiers", keys});
+    }
+
+    // The operator takes the first row off the show with its check box and closes the main
+    // window: the question about the change comes up.
+    std::optional<TXNode> ChangeAndClose(const TXNode &main)
+    {
+        Press(main, "Home");
+        Press(main, "space");
+        Press(main, "alt+F4");
+        return WaitUntilViewable(TWindow::Question);
+    }
+
+    void Answer(const TXNode &question, const QString &key)
+    {
+        Tool("xdotool", {"windowactivate", "--sync", question.Id});
+        Tool("xdotool", {"key", key});
+    }
+
+    bool WaitUntilVideoShowsClip(const TXNode &video)
+    {
+        return QTest::qWaitFor([&] { return ShowsClip(Screenshot(), ClientOf(video.Id)); }, 60000);
+    }
+
+    QTemporaryDir FDir;
+    QProcess FPlayer;
+};
+
+TEST_F(MainWindowTest, PlaysAndStopsWithTheKeysWithThePlayingRowsMarkedAndClosesWithoutAQuestion)
+{
+    // The scheduled clip's first run comes soon after the start; if the start is slow and
+    // misses it, the next run is a minute later.
+    const QTime now = QTime::currentTime();
+    const QTime firstRun = now.addSecs(20);
+    if (firstRun < now || firstRun > QTime(23, 55))
+        GTEST_SKIP() << "runs a minute apart would pass midnight";
+    const QString list
+            = SavePlayList({{"Красный", ColourClip("red.avi", "red"), {}, 0},
+                            {"Синий", ColourClip("blue.avi", "blue"), {}, 0},
+                            {"По расписанию", ColourClip("magenta.avi", "magenta"), firstRun, 5}});
+    Start({list});
+    const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(Tool("xprop", {"-id", main->Id, "_NET_WM_NAME"}).trimmed(),
+              "_NET_WM_NAME(UTF8_STRING) = \"Сеансор\"");
+
+    // The operator shows the video window, puts it where the picture is wanted (off the
+    // grids), and starts the show.
+    Press(*main, "ctrl+v");
+    const std::optional<TXNode> video = WaitUntilViewable(TWindow::Video);
+    ASSERT_TRUE(video);
+    Tool("xdotool", {"windowmove", "--sync", video->Id, "20", "40"});
+    Press(*main, "F3");
+    EXPECT_TRUE(WaitUntilVideoShowsClip(*video)) << Windows() << Errors();
+
+    // The rows keep their place while the show runs; the video window lies where it was put.
+    const QRect client = ClientOf(main->Id);
+    const QRect videoFrame = FrameOf(video->Id);
+    constexpr int ScheduleWidth = 349;
+    const QRect fileGrid(
+            client.left(), client.top(), client.width() - ScheduleWidth - 8, client.height());
+    const QRect scheduleGrid(
+            client.right() - ScheduleWidth + 8, client.top(), ScheduleWidth - 8, client.height());
+    const auto marked = [&](const QRect &grid, const QColor &colour) {
+        return HasRowColour(Screenshot(), grid, colour, videoFrame);
+    };
+    // Both kinds of row show their colour from the start; the playing colour comes to the
+    // file rows with the clips, and to the schedule rows with the first scheduled run.
+    EXPECT_TRUE(marked(fileGrid, ConstantColour));
+    EXPECT_TRUE(marked(fileGrid, ScheduledColour));
+    EXPECT_TRUE(marked(scheduleGrid, ScheduledColour));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked(fileGrid, PlayingColour); }, 60000))
+            << Windows() << Errors();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked(scheduleGrid, PlayingColour); }, 120000))
+            << "first run at " << firstRun.toString().toStdString() << '\n'
+            << Windows() << Errors();
+
+    Press(*main, "F4");
+    EXPECT_TRUE(WaitUntilSteady([&] {
+        return !marked(fileGrid, PlayingColour) && !marked(scheduleGrid, PlayingColour);
+    })) << Windows();
+
+    // Closed with its close key, stopped and unmodified, it asks nothing.
+    Press(*main, "alt+F4");
+    if (!FPlayer.waitForFinished(20000))
+        FAIL() << "still running after Alt+F4\n" << Windows() << Errors();
+    EXPECT_EQ(FPlayer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
+    const TResult<TIniFile> ini = TIniFile::Load(IniFile());
+    ASSERT_TRUE(ini);
+    for (const char *section : {"MainForm", "Setup", "Video"})
+        EXPECT_TRUE(ini.Value().SectionExists(QString::fromLatin1(section))) << section;
+}
+
+TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSavesOnYes)
+{
+    const QString list = ConstantListPlayList();
+    Start({list});
+    const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+    ASSERT_TRUE(main);
+    std::optional<TXNode> question = ChangeAndClose(*main);
+    ASSERT_TRUE(question) << "no question before closing a changed list";
+    Answer(*question, "Escape");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Find(TWindow::Question); }, 30000)) << Windows();
+    // Still there, with nothing of the close written.
+    QTest::qWait(1000);
+    ASSERT_EQ(FPlayer.state(), QProcess::Running) << Errors();
+    EXPECT_TRUE(XState(main->Id).Viewable) << Windows();
+    if (const TResult<TIniFile> ini = TIniFile::Load(IniFile())) {
+        EXPECT_FALSE(ini.Value().SectionExists(u"MainForm"));
+        EXPECT_FALSE(ini.Value().SectionExists(u"Setup"));
+    }
+
+    Press(*main, "alt+F4");
+    question = WaitUntilViewable(TWindow::Question);
+    ASSERT_TRUE(question);
+    // "Да" is the default button.
+    Answer(*question, "Return");
+    if (!FPlayer.waitForFinished(20000))
+        FAIL() << "still running after the answer\n" << Windows() << Errors();
+    EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
+    const TPlayListLoadResult saved = LoadPlayListFile(list);
+    ASSERT_TRUE(saved.Ok()) << saved.Message.toStdString();
+    ASSERT_EQ(saved.PlayList->AVIList().Count(), 2);
+    EXPECT_FALSE(saved.PlayList->AVIList().Items(0)->Active());
+    EXPECT_TRUE(saved.PlayList->AVIList().Items(1)->Active());
+    const TResult<TIniFile> ini = TIniFile::Load(IniFile());
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(ini.Value().SectionExists(u"MainForm"));
+    EXPECT_TRUE(ini.Value().SectionExists(u"Setup"));
+}
+
+TEST_F(MainWindowTest, ASignalWhileTheCloseQuestionIsOpenEndsTheProgramAsACloseDoes)
+{
+    const QString list = ConstantListPlayList();
+    const QByteArray stored = TestClips::ReadAll(list);
+    Start({list});
+    const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(ChangeAndClose(*main));
+
+    // The box shuts down before anyone answers.
+    ::kill(pid_t(FPlayer.processId()), SIGTERM);
+    ASSERT_TRUE(FPlayer.waitForFinished(20000)) << Windows();
+    EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
+    // Nobody said to save the change; the layout and the settings are written as at any close.
+    EXPECT_EQ(TestClips::ReadAll(list), stored);
+    const TResult<TIniFile> ini = TIniFile::Load(IniFile());
+    ASSERT_TRUE(ini);
+    for (const char *section : {"MainForm", "Setup", "Video"})
+        EXPECT_TRUE(ini.Value().SectionExists(QString::fromLatin1(section))) << section;
+}
+
+// The unattended start leaves the operator's window off the task bar once it is minimised, by
+// hand or from the start, while the picture plays on; a click on the tray icon brings it back.
+struct TMinimiseCase
+{
+    const char *Name;
+    bool StartMinimised;
+};
+
+void PrintTo(const TMinimiseCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class MinimiseToTrayTest : public MainWindowTest,
+                           public ::testing::WithParamInterface<TMinimiseCase>
+{};
+
+TEST_P(MinimiseToTrayTest, TheMainWindowLeavesTheTaskBarAndTheTrayIconBringsItBack)
+{
+    QStringList arguments{"--play", ConstantListPlayList()};
+    if (GetParam().StartMinimised)
+        arguments << "--minimized";
+    Start(arguments);
+    const std::optional<TXNode> video = WaitUntilViewable(TWindow::Video);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(WaitUntilVideoShowsClip(*video)) << Windows() << Errors();
+    // Where the window was before it went, if it was ever seen.
+    std::optional<QRect> shown;
+    if (!GetParam().StartMinimised) {
+        const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+        ASSERT_TRUE(main);
+        shown = ClientOf(main->Id);
+        Tool("xdotool", {"windowminimize", "--sync", main->Id});
+    }
+
+    const auto offTheTaskBar = [](const TXState &s) {
+        return !s.Viewable && !s.OnTaskBar;
+    };
+    ASSERT_TRUE(WaitFor(TWindow::Main, offTheTaskBar));
+    // Not for a moment only: nothing brings it back by itself.
+    QTest::qWait(1000);
+    const std::optional<TXNode> hidden = Find(TWindow::Main);
+    ASSERT_TRUE(hidden);
+    const TXState mainState = XState(hidden->Id);
+    EXPECT_TRUE(offTheTaskBar(mainState)) << mainState;
+    const TXState videoState = XState(video->Id);
+    EXPECT_TRUE(videoState.Viewable && videoState.OnTaskBar) << videoState;
+    EXPECT_TRUE(WaitUntilVideoShowsClip(*video)) << Windows();
+
+    const std::optional<TXNode> icon = WaitUntilViewable(TWindow::TrayIcon);
+    ASSERT_TRUE(icon);
+    const QPoint centre = icon->Rect.center();
+    // Without --sync, which would wait for ever if an earlier test left the pointer there.
+    Tool("xdotool",
+         {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    const std::optional<TXNode> main = WaitFor(TWindow::Main, [](const TXState &s) {
+        return s.Viewable && s.OnTaskBar && s.WmState == QLatin1String("Normal")
+               && !s.NetWmState.contains("HIDDEN") && !s.NetWmState.contains("MAXIMIZED");
+    });
+    ASSERT_TRUE(main);
+    // The window comes back where it was, or where it belongs, at its designed size.
+    if (shown)
+        EXPECT_EQ(ClientOf(main->Id), *shown);
+    EXPECT_EQ(ClientOf(main->Id).size(), QSize(881, 602));
+    EXPECT_TRUE(XState(video->Id).Viewable);
+
+    ::kill(pid_t(FPlayer.processId()), SIGTERM);
+    ASSERT_TRUE(FPlayer.waitForFinished(20000)) << Windows();
+    EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts,
+                         MinimiseToTrayTest,
+                         ::testing::Values(TMinimiseCase{"MinimisedByTheOperator", false},
+                                           TMinimiseCase{"StartedMinimised", true}),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+} // namespace
