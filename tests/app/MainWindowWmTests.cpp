@@ -111,9 +111,10 @@ std::ostream &operator<<(std::ostream &out, const TXState &s)
                << " the task bar";
 }
 
+// A window id as the tools print it: hexadecimal, or decimal from xdotool.
 quint64 WindowNumber(const QString &id)
 {
-    return id.toULongLong(nullptr, 16);
+    return id.trimmed().toULongLong(nullptr, 0);
 }
 
 TXState XState(const QString &id)
@@ -253,7 +254,8 @@ protected:
     }
 
     // The program's windows, told apart by their captions and by where they are: the tray
-    // icon sits in icewm's tray.
+    // icon, named as the main window, sits in icewm's tray, and before the tray takes it in it
+    // is a window the window manager leaves alone.
     enum class TWindow { Main, Video, TrayIcon, Question };
 
     static std::optional<TXNode> Find(TWindow window)
@@ -263,7 +265,10 @@ protected:
                 continue;
             const bool inTray = node.AncestorNames.contains(QLatin1String("SystemTray"));
             const bool named = node.Name == QStringLiteral("Сеансор");
-            if ((window == TWindow::Main && named && !inTray)
+            const auto ownPlace = [&] {
+                return Tool("xwininfo", {"-id", node.Id}).contains("Override Redirect State: yes");
+            };
+            if ((window == TWindow::Main && named && !inTray && !ownPlace())
                 || (window == TWindow::TrayIcon && named && inTray)
                 || (window == TWindow::Video && node.Name.startsWith(QStringLiteral("Видео")))
                 || (window == TWindow::Question && node.Name == QStringLiteral("Подтверждение")))
@@ -335,10 +340,29 @@ protected:
         return info ? info->Rect : QRect();
     }
 
-    // As an operator types: the main window comes to the front, then the keys go to it.
+    // As an operator clicks a window before typing: it comes to the front and takes the keys.
+    // Asked again now and then, as a busy window manager may let a request pass.
+    static void Activate(const TXNode &window)
+    {
+        const auto active = [&] {
+            return WindowNumber(Tool("xdotool", {"getactivewindow"})) == WindowNumber(window.Id);
+        };
+        for (int attempt = 0; attempt < 30 && !active(); ++attempt) {
+            Tool("xdotool", {"windowactivate", window.Id});
+            if (QTest::qWaitFor(active, 1000))
+                return;
+        }
+        const QString other = Tool("xdotool", {"getactivewindow"}).trimmed();
+        EXPECT_TRUE(active()) << "window " << window.Id.toStdString() << " \""
+                              << window.Name.toStdString() << "\" does not take the keys from "
+                              << other.toStdString() << ' '
+                              << Tool("xprop", {"-id", other, "_NET_WM_NAME"}).toStdString()
+                              << Windows();
+    }
+
     void Press(const TXNode &main, const QString &keys)
     {
-        Tool("xdotool", {"windowactivate", "--sync", main.Id});
+        Activate(main);
         Tool("xdotool", {"key", "--clearmodifiers", keys});
     }
 
@@ -354,7 +378,7 @@ protected:
 
     void Answer(const TXNode &question, const QString &key)
     {
-        Tool("xdotool", {"windowactivate", "--sync", question.Id});
+        Activate(question);
         Tool("xdotool", {"key", key});
     }
 
@@ -390,7 +414,9 @@ TEST_F(MainWindowTest, PlaysAndStopsWithTheKeysWithThePlayingRowsMarkedAndCloses
     Press(*main, "ctrl+v");
     const std::optional<TXNode> video = WaitUntilViewable(TWindow::Video);
     ASSERT_TRUE(video);
-    Tool("xdotool", {"windowmove", "--sync", video->Id, "20", "40"});
+    const QPoint designed = ClientOf(video->Id).topLeft();
+    Tool("xdotool", {"windowmove", video->Id, "20", "40"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ClientOf(video->Id).topLeft() != designed; }, 30000));
     Press(*main, "F3");
     EXPECT_TRUE(WaitUntilVideoShowsClip(*video)) << Windows() << Errors();
 
