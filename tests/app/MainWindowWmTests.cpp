@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -293,8 +294,9 @@ protected:
                 },
                 msecs);
         if (!reached) {
-            ADD_FAILURE() << "window " << int(window) << ": "
-                          << (node ? ::testing::PrintToString(state) : "none") << '\n'
+            ADD_FAILURE() << std::array{"main", "video", "tray icon", "question"}[size_t(window)]
+                          << " window: " << (node ? ::testing::PrintToString(state) : "none")
+                          << '\n'
                           << Windows() << Errors();
             return std::nullopt;
         }
