@@ -91,15 +91,6 @@ const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::C
     return table;
 }
 
-namespace {
-
-QColor ColorOf(TColor color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-} // namespace
-
 // Changes to the file rows that the window follows: the operator's edits in the grid rebuild
 // the schedule, and the commands follow the current row and the list's emptiness.
 class TMainForm::TFileListWatch final : public TMemTableListener
@@ -376,8 +367,7 @@ void TMainForm::FormShow()
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
     SetRowColors();
-    FShow.FileList().EmptyTable();
-    FShow.RebuildSchedule();
+    // Empty rows, an empty schedule and an untitled, clean document.
     FDocument->NewPlayList();
     UpdateActions();
     UpdateStatus();
@@ -534,13 +524,13 @@ void TMainForm::SetRowColors()
     FFileModel->SetRowColor([this, &files](int row) -> std::optional<QColor> {
         const auto color
                 = FileRowColor(files.FileIDAt(row), files.IsScheduledAt(row), FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorOf(*color)) : std::nullopt;
+        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
     });
     const TScheduleTable &schedule = FShow.Schedule();
     FScheduleModel->SetRowColor([this, &schedule](int row) -> std::optional<QColor> {
         const auto color = ScheduleRowColor(
                 schedule.ScheduleIDAt(row), schedule.FileIDAt(row), FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorOf(*color)) : std::nullopt;
+        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
     });
 }
 

@@ -165,7 +165,7 @@ protected:
                 .value<QColor>();
     }
 
-    static QColor Colour(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+    static QColor Colour(TColor c) { return ColorFromTColor(c); }
 
     QTemporaryDir Dir;
     TThemeGuard Guard;
