@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -74,4 +76,15 @@ public:
 
 private:
     std::uint16_t FBits = 0;
+};
+
+// A question or message for the operator, as the message dialog takes it.
+struct TMsgRequest
+{
+    QString Text;
+    TMsgKind Kind = mkInformation;
+    TMsgButtons Buttons;
+    TMsgButton DefaultButton = mbOK;
+    TMsgButton CancelButton = mbOK;
+    QString Caption; // empty: the kind's own caption
 };

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -48,64 +49,132 @@ bool OnApplicationThread()
 
 } // namespace
 
-QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
-                                                const TFileCheckOptions &options)
-{
-    QStringList names;
-    QHash<QString, TFileVerdict> verdicts;
-    for (const QString &name : fileNames) {
-        if (!verdicts.contains(name)) {
-            verdicts.insert(name, TFileVerdict::Missing);
-            names.append(name);
-        }
-    }
-    const int total = int(names.size());
-    if (total == 0)
-        return verdicts;
+namespace {
 
-    // Each worker takes the next unchecked name and writes only its own slot, so the slots
-    // need no lock; `checked` tells the waiting thread when all are written.
-    std::vector<TFileVerdict> results(size_t(total), TFileVerdict::Missing);
+// Runs work(i) for every i below `total` on up to `threads` workers, each taking the next index
+// and writing only its own results; on the application thread the event loop turns meanwhile
+// and `progress` is called with the count done.
+void RunOnWorkers(int total,
+                  int threads,
+                  const std::function<void(int)> &work,
+                  const std::function<void(int done, int total)> &progress,
+                  int progressDelayMs)
+{
+    if (total <= 0)
+        return;
     std::atomic<int> next{0};
-    std::atomic<int> checked{0};
+    std::atomic<int> done{0};
     // Made only where it can run: without an application it would complain.
     std::optional<QEventLoop> loop;
     if (OnApplicationThread())
         loop.emplace();
-    {
-        QThreadPool pool;
-        const int threads = std::clamp(options.Threads, 1, total);
-        pool.setMaxThreadCount(threads);
-        for (int t = 0; t < threads; ++t) {
-            pool.start([&] {
-                for (int i = next++; i < total; i = next++) {
-                    results[size_t(i)] = CheckFile(names[i], options);
-                    if (++checked == total && loop)
-                        QMetaObject::invokeMethod(&*loop, &QEventLoop::quit, Qt::QueuedConnection);
-                }
-            });
-        }
-
-        if (loop) {
-            QElapsedTimer elapsed;
-            elapsed.start();
-            QTimer progress;
-            progress.setInterval(ProgressIntervalMs);
-            QObject::connect(&progress, &QTimer::timeout, &*loop, [&] {
-                if (options.Progress && elapsed.elapsed() >= options.ProgressDelayMs)
-                    options.Progress(checked.load(), total);
-            });
-            progress.start();
-            // The operator's clicks and keys wait: a command started in the middle of a load
-            // would act on rows that are about to be replaced.
-            loop->exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        pool.waitForDone();
+    QThreadPool pool;
+    const int workers = std::clamp(threads, 1, total);
+    pool.setMaxThreadCount(workers);
+    for (int t = 0; t < workers; ++t) {
+        pool.start([&] {
+            for (int i = next++; i < total; i = next++) {
+                work(i);
+                if (++done == total && loop)
+                    QMetaObject::invokeMethod(&*loop, &QEventLoop::quit, Qt::QueuedConnection);
+            }
+        });
     }
 
-    for (int i = 0; i < total; ++i)
-        verdicts[names[i]] = results[size_t(i)];
+    if (loop) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer timer;
+        timer.setInterval(ProgressIntervalMs);
+        QObject::connect(&timer, &QTimer::timeout, &*loop, [&] {
+            if (progress && elapsed.elapsed() >= progressDelayMs)
+                progress(done.load(), total);
+        });
+        timer.start();
+        // The operator's clicks and keys wait: a command started meanwhile would act on rows
+        // that are about to change.
+        loop->exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    pool.waitForDone();
+}
+
+// Each name once, in the order first given.
+QStringList DistinctNames(const QStringList &fileNames)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &name : fileNames) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+TFileMeasure MeasureFile(const QString &fileName, const TFileMeasureOptions &options)
+{
+    switch (FileKindOf(fileName)) {
+    case TFileKind::Missing:
+    case TFileKind::Folder:
+        return {TFileVerdict::Missing, 0};
+    case TFileKind::Other:
+        return {TFileVerdict::NotRegular, 0};
+    case TFileKind::Regular:
+        break;
+    }
+    if (!options.Probe)
+        return {TFileVerdict::Playable, 0};
+    const TProbeResult result = options.Probe(fileName);
+    switch (PlayabilityOf(result)) {
+    case TPlayability::Playable:
+        return {TFileVerdict::Playable, DurationOf(result)};
+    case TPlayability::Unplayable:
+        return {TFileVerdict::Unplayable, DurationOf(result)};
+    case TPlayability::NoAnswer:
+        return {TFileVerdict::NoAnswer, 0};
+    }
+    return {TFileVerdict::Unplayable, 0};
+}
+
+} // namespace
+
+QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
+                                                const TFileCheckOptions &options)
+{
+    const QStringList names = DistinctNames(fileNames);
+    std::vector<TFileVerdict> results(size_t(names.size()), TFileVerdict::Missing);
+    RunOnWorkers(
+            int(names.size()),
+            options.Threads,
+            [&](int i) { results[size_t(i)] = CheckFile(names[i], options); },
+            options.Progress,
+            options.ProgressDelayMs);
+    QHash<QString, TFileVerdict> verdicts;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        verdicts.insert(names[i], results[size_t(i)]);
     return verdicts;
+}
+
+std::vector<TFileMeasure> MeasureMediaFiles(const QStringList &fileNames,
+                                            const TFileMeasureOptions &options)
+{
+    const QStringList names = DistinctNames(fileNames);
+    std::vector<TFileMeasure> results(size_t(names.size()));
+    RunOnWorkers(
+            int(names.size()),
+            options.Threads,
+            [&](int i) { results[size_t(i)] = MeasureFile(names[i], options); },
+            options.Progress,
+            options.ProgressDelayMs);
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        index.insert(names[i], i);
+    std::vector<TFileMeasure> measures;
+    measures.reserve(size_t(fileNames.size()));
+    for (const QString &name : fileNames)
+        measures.push_back(results[size_t(index.value(name))]);
+    return measures;
 }
 
 void RunWhileEventsTurn(const std::function<void()> &work)

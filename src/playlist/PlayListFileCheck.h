@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaProbe.h"
 #include "PlayListLoad.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // What a load makes of a file that a playlist item names.
 enum class TFileVerdict {
@@ -34,6 +36,30 @@ struct TFileCheckOptions
 // fire and windows repaint; the operator's input waits until the check is done.
 QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
                                                 const TFileCheckOptions &options);
+
+// A file about to be added to the list: what it is, and its length as a time value (0 when it
+// cannot be measured).
+struct TFileMeasure
+{
+    TFileVerdict Verdict = TFileVerdict::Missing;
+    double Duration = 0;
+};
+
+struct TFileMeasureOptions
+{
+    // Asked only of regular files, on worker threads, several at once.
+    std::function<TProbeResult(const QString &fileName)> Probe;
+    // As TFileCheckOptions::Progress.
+    std::function<void(int measured, int total)> Progress;
+    int ProgressDelayMs = 500;
+    int Threads = 4;
+};
+
+// Whether each file can be played and how long it is, one answer per name in the order given,
+// each name probed once however often it is given. Runs as CheckPlayListFiles does: on worker
+// threads, with the calling thread's events turning and the operator's input waiting.
+std::vector<TFileMeasure> MeasureMediaFiles(const QStringList &fileNames,
+                                            const TFileMeasureOptions &options);
 
 // Runs `work` on a worker thread and returns once it is done. On a thread with a running Qt
 // application the event loop keeps turning meanwhile, as during CheckPlayListFiles; elsewhere

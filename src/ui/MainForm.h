@@ -30,17 +30,6 @@ class TShow;
 class TThemeRegistry;
 class TWindowLayout;
 
-// A question or message for the operator, as the message dialog takes it.
-struct TMsgRequest
-{
-    QString Text;
-    TMsgKind Kind = mkInformation;
-    TMsgButtons Buttons;
-    TMsgButton DefaultButton = mbOK;
-    TMsgButton CancelButton = mbOK;
-    QString Caption; // empty: the kind's own caption
-};
-
 // The operator's window: the playlist and the day's schedule side by side, the clock, the
 // menus and toolbars of the command table, and the status bar. It owns the playlist document
 // and drives the show it is handed; the show, the video window and the theme registry are the
