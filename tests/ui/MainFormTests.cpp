@@ -245,8 +245,9 @@ TEST_F(MainFormTest, MenusAndToolBarsShareTheCommandTable)
         ASSERT_EQ(inMenu.size(), onBar.size());
         for (int i = 0; i < inMenu.size(); ++i) {
             EXPECT_EQ(inMenu[i]->isSeparator(), onBar[i]->isSeparator());
-            if (!inMenu[i]->isSeparator())
+            if (!inMenu[i]->isSeparator()) {
                 EXPECT_EQ(inMenu[i], onBar[i]);
+            }
         }
     }
     for (int c = 0; c < TMainForm::CommandCount; ++c) {
