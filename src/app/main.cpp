@@ -171,6 +171,9 @@ int main(int argc, char **argv)
         formOptions.IsPlayable = [](const QString &fileName) {
             return CheckPlayability(*MakeGuardedProbe(), fileName);
         };
+        formOptions.Probe = [](const QString &fileName) {
+            return MakeGuardedProbe()->Probe(fileName);
+        };
         TMainForm form(show, themes, formOptions);
         QObject::connect(&form, &TMainForm::Logged, &app, [](const QString &line) {
             PrintLine(stderr, line);

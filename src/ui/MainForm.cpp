@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,10 +110,11 @@ public:
 private:
     void Changed()
     {
-        // A load fills the rows itself and rebuilds once at its end.
-        if (FForm.FDocument && FForm.FDocument->Loading())
+        // A load or a command fills the rows itself and rebuilds once at its end; what is left
+        // is the operator ticking a check box in the grid, which takes effect at once.
+        if (FForm.FLoading || (FForm.FDocument && FForm.FDocument->Loading()))
             return;
-        FForm.FShow.RebuildSchedule();
+        FForm.RebuildSchedule();
         FForm.UpdateActions();
         FForm.UpdateStatus();
     }
@@ -262,17 +264,11 @@ void TMainForm::CreateClientArea()
     DBGrid->SetFooterText(TFileListModel::Active, QStringLiteral("Всего:"));
     DBGrid->SetFooterRowCount(TFileListModel::Caption);
     FFileLink = new TGridCursorLink(DBGrid, FFileModel, this);
-    TFileListTable &files = FShow.FileList();
-    DBGrid->SetMoveRows([&files, this](const std::vector<int> &rows, int target, bool checkOnly) {
-        std::vector<TBookmark> bookmarks;
-        bookmarks.reserve(rows.size());
-        for (const int row : rows)
-            bookmarks.push_back(files.BookmarkAt(row));
-        const bool moved = files.MoveRecords(bookmarks, target + 1, checkOnly);
-        if (moved && !checkOnly)
-            FDocument->SetModified();
-        return moved;
+    DBGrid->SetMoveRows([this](const std::vector<int> &rows, int target, bool checkOnly) {
+        return MoveRecords(rows, target, checkOnly);
     });
+    DBGrid->installEventFilter(this);
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TMainForm::DBGridDblClick);
     playListLayout->addWidget(DBGrid);
 
     GroupBoxSchedule = new QGroupBox(QStringLiteral("Расписание:"), Splitter);
@@ -462,6 +458,9 @@ void TMainForm::RestoreFromTray()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid gets the key as well.
+    if (watched == DBGrid && event->type() == QEvent::KeyPress)
+        DBGridKeyDown(static_cast<QKeyEvent *>(event));
     if (watched == FOptions.VideoForm
         && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         // A hide of the video window's own (closed, or "Видео" again) clears the check mark; a
@@ -596,18 +595,6 @@ void TMainForm::afOptionsExecute()
 void TMainForm::afExitExecute()
 {
     close();
-}
-
-// Adding, editing and deleting rows come with the clip dialog; until then the commands leave
-// the list as it is.
-void TMainForm::acAddNExecute() {}
-void TMainForm::acAddFileExecute() {}
-void TMainForm::acDeleteFileExecute() {}
-void TMainForm::acEditFileExecute() {}
-
-void TMainForm::acSelectAllExecute()
-{
-    DBGrid->selectAll();
 }
 
 void TMainForm::acVideoExecute()

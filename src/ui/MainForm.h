@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ActionPictures.h"
+#include "playlist/ListEditing.h"
 #include "playlist/PlayListDocument.h"
+#include "playlist/PlayListFileCheck.h"
 #include "schedule/RowHighlight.h"
 #include "settings/Settings.h"
 
@@ -15,6 +17,7 @@
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -70,10 +73,17 @@ public:
         // The media probe's verdict on a file a load brings in. Called on worker threads, several
         // at once: see IDocumentHost::IsPlayable.
         std::function<TPlayability(const QString &fileName)> IsPlayable;
+        // The media probe for files the operator adds, called on worker threads as well.
+        // Unset, every regular file plays and measures 0.
+        std::function<TProbeResult(const QString &fileName)> Probe;
         // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
         // a chooser (`save` for the save dialog).
         std::function<int(const TMsgRequest &request)> Ask;
         std::function<std::optional<QString>(const TFileChoice &choice, bool save)> ChooseFile;
+        // The files chosen in the dialog that adds several (none: cancelled), and the clip
+        // dialog with its answer and its measure of the file.
+        std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
+        std::function<bool(TClipParams &params, TFileMeasure *measured)> EditClip;
     };
 
     static constexpr QSize DesignedClientSize{881, 602};
@@ -158,6 +168,19 @@ private:
     void acStopExecute();
     void ahAboutExecute();
     void mfReopenStrClick(const QString &entry);
+
+    // List editing.
+    void AddFile();
+    void AddFiles();
+    void EditFile();
+    void DeleteFiles();
+    bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
+    bool RunClipDialog(TClipParams &params, TFileMeasure *measured);
+    QStringList ChooseMediaFiles(const TFileChoice &choice);
+    void DBGridKeyDown(QKeyEvent *event);
+    void DBGridDblClick(const QModelIndex &index);
+    // The file dialogs for clips start where the operator last took one.
+    QString ClipFolder() const;
     void FillRecentMenu();
     void DBGridScheduleDblClick(const QModelIndex &index);
     void TrayIconActivated(int reason);
@@ -200,6 +223,9 @@ private:
     bool FRowsReplaced = false;
     // The close questions are being asked.
     bool FInCloseQuery = false;
+    // A command writes rows itself: the rows it posts rebuild nothing until it is done.
+    bool FLoading = false;
+    QString FClipFolder;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 

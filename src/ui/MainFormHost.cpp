@@ -48,7 +48,8 @@ int TMainForm::ShowMsg(const QString &text,
                        TMsgButton cancelButton,
                        const QString &caption)
 {
-    if (FUnattended) {
+    // Nobody is at the screen, or the system is ending the program: no box may hold it up.
+    if (FUnattended || FClosingWithoutQuestions) {
         ShowProblem(text);
         return ResultOf(cancelButton);
     }

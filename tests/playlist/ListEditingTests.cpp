@@ -149,8 +149,8 @@ TEST(MeasureMediaFiles, AnswersEveryNameInOrderProbingEachFileOnce)
             result.Verdict = TProbeVerdict::Ok;
         return result;
     };
-    const QStringList names{good, dir.filePath("gone.avi"), bad, dir.path(), slow, good, odd,
-                            "/dev/null"};
+    const QStringList names{
+            good, dir.filePath("gone.avi"), bad, dir.path(), slow, good, odd, "/dev/null"};
     const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
     ASSERT_EQ(measures.size(), size_t(names.size()));
     const TFileVerdict expected[] = {TFileVerdict::Playable,

@@ -1,0 +1,2 @@
+#include "FileParams.h"
+bool EditFileParams(TClipParams &, const TFileParamsOptions &, TFileMeasure *) { return false; }

@@ -1,0 +1,254 @@
+#include "DataGrid.h"
+#include "FileParams.h"
+#include "MainForm.h"
+#include "Waiting.h"
+#include "schedule/Show.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+// The main window's list editing: the operator's commands that add, change, delete and move
+// the rows of the playlist.
+
+namespace {
+
+const char *const AddingText = "Добавление файлов...";
+
+} // namespace
+
+void TMainForm::acAddNExecute()
+{
+    AddFiles();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acAddFileExecute()
+{
+    AddFile();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acDeleteFileExecute()
+{
+    DeleteFiles();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acEditFileExecute()
+{
+    EditFile();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acSelectAllExecute()
+{
+    // The current row stays where it was.
+    DBGrid->selectAll();
+}
+
+void TMainForm::AddFile()
+{
+    TClipParams params;
+    TFileMeasure measured;
+    if (RunClipDialog(params, &measured)) {
+        TFileListTable &files = FShow.FileList();
+        FLoading = true;
+        files.Append();
+        WriteClipParams(files, params, measured.Duration);
+        files.Post();
+        FLoading = false;
+    }
+    RebuildSchedule();
+    UpdateActions();
+    UpdateStatus();
+}
+
+void TMainForm::AddFiles()
+{
+    TFileListTable &files = FShow.FileList();
+    FLoading = true;
+    TFileChoice choice;
+    choice.Title = QStringLiteral("Добавление файлов");
+    choice.Filter = QStringLiteral("Все файлы (*)");
+    choice.DefaultSuffix = QStringLiteral("avi");
+    choice.MustExist = true;
+    choice.StartPath = ClipFolder();
+    const QStringList names = ChooseMediaFiles(choice);
+    int answer = mrCancel;
+    if (!names.isEmpty()) {
+        answer = ShowMsg(QStringLiteral("Вставить в текущее место курсора?"),
+                         mkConfirmation,
+                         {mbYes, mbNo, mbCancel},
+                         mbYes,
+                         mbCancel,
+                         {});
+    }
+    if (!names.isEmpty() && answer != mrCancel) {
+        FClipFolder = QFileInfo(names.constFirst()).absolutePath();
+        const QString adding = QString::fromUtf8(AddingText);
+        ShowWaiting(adding);
+        // Probed on workers while the picture goes on; the rows and the messages then come
+        // in the order the files were chosen.
+        TFileMeasureOptions options;
+        options.Probe = FOptions.Probe;
+        options.Progress = [&adding](int measured, int total) {
+            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(measured).arg(total));
+        };
+        const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
+            const TFileMeasure &measure = measures[size_t(i)];
+            if (measure.Verdict != TFileVerdict::Playable) {
+                ShowMsg(FileVerdictText(name, measure.Verdict), mkError, {mbOK}, mbOK, mbOK, {});
+                continue;
+            }
+            // Inserted before the current row, which the new row becomes: each next file
+            // lands above the one before it.
+            if (answer == mrNo)
+                files.Append();
+            else
+                files.Insert();
+            TClipParams params;
+            params.Caption = CaptionOfFileName(name);
+            params.FileName = name;
+            WriteClipParams(files, params, measure.Duration);
+            files.Post();
+        }
+        HideWaiting();
+    }
+    FLoading = false;
+    RebuildSchedule();
+}
+
+void TMainForm::EditFile()
+{
+    TFileListTable &files = FShow.FileList();
+    const TBookmark bookmark = files.GetBookmark();
+    const int row = files.IndexOf(bookmark);
+    if (row >= 0) {
+        TClipParams params = ClipParamsAt(files, row);
+        TFileMeasure measured;
+        // The show runs on while the dialog is open; the row is found again by its bookmark.
+        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark)) {
+            FLoading = true;
+            files.Edit();
+            WriteClipParams(files, params, measured.Duration);
+            files.Post();
+            FLoading = false;
+        }
+    }
+    RebuildSchedule();
+    UpdateActions();
+    UpdateStatus();
+}
+
+void TMainForm::DeleteFiles()
+{
+    TFileListTable &files = FShow.FileList();
+    FLoading = true;
+    std::vector<TBookmark> bookmarks;
+    for (const int row : DBGrid->SelectedRows())
+        bookmarks.push_back(files.BookmarkAt(row));
+    const int removed = DeleteRecords(files, bookmarks);
+    FLoading = false;
+    DBGrid->clearSelection();
+    if (removed > 0)
+        FDocument->SetModified();
+    RebuildSchedule();
+    UpdateActions();
+    UpdateStatus();
+}
+
+bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
+{
+    TFileListTable &files = FShow.FileList();
+    std::vector<TBookmark> bookmarks;
+    bookmarks.reserve(rows.size());
+    for (const int row : rows)
+        bookmarks.push_back(files.BookmarkAt(row));
+    const bool moved = files.MoveRecords(bookmarks, target + 1, checkOnly);
+    if (moved && !checkOnly)
+        FDocument->SetModified();
+    // Hovering asks on every move of the mouse: nothing to refresh for it.
+    if (!checkOnly) {
+        UpdateStatus();
+        UpdateActions();
+    }
+    return moved;
+}
+
+bool TMainForm::RunClipDialog(TClipParams &params, TFileMeasure *measured)
+{
+    if (FOptions.EditClip)
+        return FOptions.EditClip(params, measured);
+    TFileParamsOptions options;
+    options.Probe = FOptions.Probe;
+    options.Ask = FOptions.Ask;
+    const bool accepted = EditFileParams(params, options, measured);
+    if (accepted)
+        FClipFolder = QFileInfo(params.FileName).absolutePath();
+    return accepted;
+}
+
+QStringList TMainForm::ChooseMediaFiles(const TFileChoice &choice)
+{
+    if (FOptions.ChooseFiles)
+        return FOptions.ChooseFiles(choice);
+    QFileDialog dialog(this, choice.Title);
+    dialog.setNameFilter(choice.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(choice.DefaultSuffix);
+    dialog.setDirectory(choice.StartPath);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString TMainForm::ClipFolder() const
+{
+    if (!FClipFolder.isEmpty() && QFileInfo(FClipFolder).isDir())
+        return FClipFolder;
+    // Else where the current row's file lies, as the operator most likely adds next to it.
+    const TFileListTable &files = FShow.FileList();
+    if (const int row = files.RecNo() - 1; row >= 0) {
+        const QString folder = QFileInfo(files.FileNameAt(row)).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return FOptions.HomeDir.isEmpty() ? QDir::homePath() : FOptions.HomeDir;
+}
+
+void TMainForm::DBGridKeyDown(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (Action(acAddFile)->isEnabled())
+            Action(acAddFile)->trigger();
+        break;
+    case Qt::Key_Delete:
+        if (Action(acDeleteFile)->isEnabled())
+            Action(acDeleteFile)->trigger();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (Action(acEditFile)->isEnabled())
+            Action(acEditFile)->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::DBGridDblClick(const QModelIndex &index)
+{
+    if (index.isValid() && Action(acEditFile)->isEnabled())
+        Action(acEditFile)->trigger();
+}
