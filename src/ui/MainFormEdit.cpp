@@ -102,6 +102,8 @@ void TMainForm::AddFiles()
             ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(measured).arg(total));
         };
         const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
+        // The waiting is over; a message box would come up under the banner.
+        HideWaiting();
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString &name = names[i];
             const TFileMeasure &measure = measures[size_t(i)];
@@ -121,7 +123,6 @@ void TMainForm::AddFiles()
             WriteClipParams(files, params, measure.Duration);
             files.Post();
         }
-        HideWaiting();
     }
     FLoading = false;
     RebuildSchedule();

@@ -9,7 +9,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QThread>
 
+#include <atomic>
 #include <deque>
 #include <optional>
 
@@ -22,7 +24,9 @@ protected:
 
     void Configure(TMainForm::TOptions &options) override
     {
-        options.Probe = [](const QString &fileName) {
+        options.Probe = [this](const QString &fileName) {
+            if (Slow)
+                QThread::msleep(100);
             TProbeResult result;
             result.Verdict = fileName.contains(QLatin1String("bad")) ? TProbeVerdict::Fail
                                                                      : TProbeVerdict::Ok;
@@ -96,6 +100,8 @@ protected:
     std::vector<TFileChoice> FileChoices;
     std::optional<TClipParams> ClipAnswer;
     std::vector<TClipParams> DialogGot;
+    // Every probe takes a tenth of a second.
+    std::atomic<bool> Slow = false;
     std::optional<QSignalSpy> Rebuilt;
 };
 

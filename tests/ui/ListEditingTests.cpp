@@ -382,3 +382,44 @@ TEST_F(ListEditingTest, TickingScheduleTakesEffectAtOnceAndIsRefusedWhilePlaying
 }
 
 } // namespace
+
+namespace {
+
+// The files are probed on workers: the window's timers keep running, and the banner counts.
+TEST_F(ListEditingTest, SlowFilesAreProbedWhileTheWindowGoesOnAndTheBannerCounts)
+{
+    Make();
+    QApplication::setActiveWindow(Form.get());
+    QStringList names;
+    for (int i = 0; i < 24; ++i)
+        names << File(QStringLiteral("slow-%1.avi").arg(i));
+    Slow = true;
+    ChosenFiles = {names};
+    Answers = {mrNo};
+    int ticks = 0;
+    QStringList banners;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("WaitingForm") && w->isVisible())
+                if (auto *label = w->findChild<QLabel *>())
+                    banners << label->text();
+        }
+    });
+    watch.start(20);
+    Form->Action(TMainForm::acAddN)->trigger();
+    watch.stop();
+
+    EXPECT_EQ(Show.FileList().RecordCount(), 24);
+    EXPECT_GE(ticks, 10) << "the window stood still while the files were probed";
+    ASSERT_FALSE(banners.isEmpty());
+    EXPECT_EQ(banners.front(), QStringLiteral("Добавление файлов..."));
+    EXPECT_TRUE(banners.back().startsWith(QStringLiteral("Добавление файлов... ")))
+            << banners.back().toStdString();
+    EXPECT_TRUE(banners.back().endsWith(QStringLiteral(" из 24"))) << banners.back().toStdString();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("WaitingForm") && w->isVisible());
+}
+
+} // namespace
