@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -28,6 +29,24 @@ TDialogForm::TDialogForm(QWidget *parent, Qt::WindowFlags flags)
 void TDialogForm::SetCancelButton(QAbstractButton *button)
 {
     FCancelButton = button;
+}
+
+QPushButton *TDialogForm::CreateDialogButton(const char *name,
+                                             const QString &text,
+                                             QStyle::StandardPixmap icon,
+                                             int left,
+                                             QWidget *panel)
+{
+    auto *button = new QPushButton(panel->style()->standardIcon(icon), text, panel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 4, 80, 25);
+    // The themes pad push buttons for captions that size them; these have a fixed width and
+    // need the room for the glyph and "Отмена". Set on the button alone, so that nothing the
+    // dialog opens later (a colour or file dialog) inherits it.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding-left: 2px; padding-right: 2px; }"));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }
 
 bool TDialogForm::IsEnter(const QKeyEvent *event)

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStyle>
 
 class QAbstractButton;
 class QKeyEvent;
+class QPushButton;
 
 // Puts a window in the middle of the available area of its screen. Frame margins are known
 // before the first show only where the platform draws the frame itself; under a window manager
@@ -34,6 +36,15 @@ protected:
     // The button Escape presses, so that Escape does exactly what a click on it does. Without
     // one Escape does nothing: it never closes the dialog behind the buttons' backs.
     void SetCancelButton(QAbstractButton *button);
+
+    // A button of the panel along the bottom of a dialog (OK, Cancel): 80 x 25 at `left`, 4 from
+    // the panel's top, with the style's glyph beside its caption. It is never a default button:
+    // in these dialogs Enter moves the focus.
+    static QPushButton *CreateDialogButton(const char *name,
+                                           const QString &text,
+                                           QStyle::StandardPixmap icon,
+                                           int left,
+                                           QWidget *panel);
 
     // Enter (either key, with or without Shift) in dialogs where it moves the focus rather than
     // pressing a default button.

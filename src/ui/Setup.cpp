@@ -33,8 +33,6 @@ const int CheckBoxHeight = 17;
 const int PanelWidth = 337;
 const int PanelHeight = 41;
 const int BottomHeight = 33;
-const int ButtonWidth = 80;
-const int ButtonHeight = 25;
 
 // The caption sits on whatever colour the operator picks; black on a dark colour could not be
 // read.
@@ -62,21 +60,6 @@ QCheckBox *CreateCheckBox(const char *name, const QString &text, int top, QWidge
     return box;
 }
 
-QPushButton *CreateButton(const char *name,
-                          const QString &text,
-                          QStyle::StandardPixmap icon,
-                          int left,
-                          QWidget *parent)
-{
-    auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 4, ButtonWidth, ButtonHeight);
-    // Enter belongs to moving the focus; no button may take it as its default.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 } // namespace
 
 QColor ColorFromTColor(TColor color)
@@ -99,11 +82,6 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
 {
     setObjectName(QStringLiteral("FormSetup"));
     setWindowTitle(QStringLiteral("Опции"));
-    // The themes pad push buttons for captions that size them; these have a fixed width and
-    // need the room for the icon and "Отмена". Only these: the colour dialog is a child of this
-    // one, and its buttons are sized by their captions.
-    setStyleSheet(
-            QStringLiteral("#pBottom QPushButton { padding-left: 2px; padding-right: 2px; }"));
     setFixedSize(ClientWidth, ClientHeight);
 
     ColorPicker = [this](QColor &color) {
@@ -160,8 +138,8 @@ TFormSetup::TFormSetup(const TSettings &settings, const TThemeRegistry &themes, 
     pBottom->setFrameShape(QFrame::NoFrame);
     pBottom->setGeometry(0, ClientHeight - BottomHeight, ClientWidth, BottomHeight);
 
-    bOK = CreateButton("bOK", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 175, pBottom);
-    bCancel = CreateButton(
+    bOK = CreateDialogButton("bOK", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 175, pBottom);
+    bCancel = CreateDialogButton(
             "bCancel", QStringLiteral("Отмена"), QStyle::SP_DialogCancelButton, 261, pBottom);
     connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);

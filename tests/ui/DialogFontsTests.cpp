@@ -2,6 +2,7 @@
 #include "ThemeGuard.h"
 #include "ui/About.h"
 #include "ui/DialogFont.h"
+#include "ui/FileParams.h"
 #include "ui/MesDlg.h"
 #include "ui/Setup.h"
 #include "ui/Themes.h"
@@ -45,6 +46,10 @@ void ForEveryDialogInEveryTheme(const std::function<void(const QDialog &)> &chec
             {"about dialog",
              [](const TThemeRegistry &) {
                  return std::make_unique<TAboutForm>();
+             }},
+            {"clip parameters dialog",
+             [](const TThemeRegistry &) {
+                 return std::make_unique<TFileParamsForm>(TFileParamsOptions());
              }},
     };
     TThemeGuard guard;
