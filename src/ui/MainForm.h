@@ -176,6 +176,11 @@ private:
     void DeleteFiles();
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
     bool RunClipDialog(TClipParams &params, TFileMeasure *measured);
+    // Writes one row, appended, inserted or edited as `start` begins it; its post rebuilds
+    // nothing by itself.
+    void WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration);
+    // After a command changed the rows: the schedule, the commands and the status bar.
+    void ListChanged();
     QStringList ChooseMediaFiles(const TFileChoice &choice);
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 // The main window's list editing: the operator's commands that add, change, delete and move
 // the rows of the playlist.
@@ -57,22 +58,13 @@ void TMainForm::AddFile()
 {
     TClipParams params;
     TFileMeasure measured;
-    if (RunClipDialog(params, &measured)) {
-        TFileListTable &files = FShow.FileList();
-        FLoading = true;
-        files.Append();
-        WriteClipParams(files, params, measured.Duration);
-        files.Post();
-        FLoading = false;
-    }
-    RebuildSchedule();
-    UpdateActions();
-    UpdateStatus();
+    if (RunClipDialog(params, &measured))
+        WriteClipRow(&TMemTable::Append, params, measured.Duration);
+    ListChanged();
 }
 
 void TMainForm::AddFiles()
 {
-    TFileListTable &files = FShow.FileList();
     FLoading = true;
     TFileChoice choice;
     choice.Title = QStringLiteral("Добавление файлов");
@@ -113,15 +105,12 @@ void TMainForm::AddFiles()
             }
             // Inserted before the current row, which the new row becomes: each next file
             // lands above the one before it.
-            if (answer == mrNo)
-                files.Append();
-            else
-                files.Insert();
             TClipParams params;
             params.Caption = CaptionOfFileName(name);
             params.FileName = name;
-            WriteClipParams(files, params, measure.Duration);
-            files.Post();
+            WriteClipRow(answer == mrNo ? &TMemTable::Append : &TMemTable::Insert,
+                         params,
+                         measure.Duration);
         }
     }
     FLoading = false;
@@ -137,17 +126,10 @@ void TMainForm::EditFile()
         TClipParams params = ClipParamsAt(files, row);
         TFileMeasure measured;
         // The show runs on while the dialog is open; the row is found again by its bookmark.
-        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark)) {
-            FLoading = true;
-            files.Edit();
-            WriteClipParams(files, params, measured.Duration);
-            files.Post();
-            FLoading = false;
-        }
+        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark))
+            WriteClipRow(&TMemTable::Edit, params, measured.Duration);
     }
-    RebuildSchedule();
-    UpdateActions();
-    UpdateStatus();
+    ListChanged();
 }
 
 void TMainForm::DeleteFiles()
@@ -162,6 +144,20 @@ void TMainForm::DeleteFiles()
     DBGrid->clearSelection();
     if (removed > 0)
         FDocument->SetModified();
+    ListChanged();
+}
+
+void TMainForm::WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration)
+{
+    TFileListTable &files = FShow.FileList();
+    const QScopedValueRollback loading(FLoading, true);
+    (files.*start)();
+    WriteClipParams(files, params, duration);
+    files.Post();
+}
+
+void TMainForm::ListChanged()
+{
     RebuildSchedule();
     UpdateActions();
     UpdateStatus();
