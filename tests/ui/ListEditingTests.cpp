@@ -423,3 +423,25 @@ TEST_F(ListEditingTest, SlowFilesAreProbedWhileTheWindowGoesOnAndTheBannerCounts
 }
 
 } // namespace
+
+namespace {
+
+// While the show runs the grid is read-only: rows keep their places.
+TEST_F(ListMoveTest, RowsCannotBeMovedWhileTheShowRuns)
+{
+    Make();
+    Load(Numbers(5));
+    Form->Action(TMainForm::acPlay)->trigger();
+    ASSERT_TRUE(Show.Sequencer().Playing());
+    SelectRows({3});
+    EXPECT_FALSE(Drop(0));
+    EXPECT_EQ(Captions(), Numbers(5));
+    EXPECT_FALSE(Form->Document().Modified());
+
+    Form->Action(TMainForm::acStop)->trigger();
+    SelectRows({3});
+    EXPECT_TRUE(Drop(0));
+    EXPECT_EQ(Captions(), QStringList({"4", "1", "2", "3", "5"}));
+}
+
+} // namespace
