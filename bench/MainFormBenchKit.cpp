@@ -111,6 +111,7 @@ void TStallMeter::Start()
 {
     FLast = NowMs();
     FLongest = 0;
+    FLongestBegan = FLast;
     FTimer.start();
 }
 
@@ -124,7 +125,10 @@ double TStallMeter::Stop()
 void TStallMeter::Tick()
 {
     const double now = NowMs();
-    FLongest = std::max(FLongest, now - FLast);
+    if (now - FLast > FLongest) {
+        FLongest = now - FLast;
+        FLongestBegan = FLast;
+    }
     FLast = now;
 }
 

@@ -64,12 +64,15 @@ public:
     TStallMeter();
     void Start();
     double Stop();
+    // When the longest stall began, in NowMs.
+    double LongestBegan() const { return FLongestBegan; }
 
 private:
     void Tick();
     QTimer FTimer;
     double FLast = 0;
     double FLongest = 0;
+    double FLongestBegan = 0;
 };
 
 struct TStats

@@ -57,39 +57,36 @@ QStringList LinkClips(const QTemporaryDir &dir, const QStringList &clips, int co
     return names;
 }
 
-struct TAddPass
-{
-    double Command = 0; // ms
-    double Stall = 0;   // ms, over the command and the repaint after it
-    int Banners = 0;
-    long long Dropped = 0;
-};
-
-int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int passes)
+// `passes` runs of the command while the clip plays, each with a second after it, ending
+// early rather than run into the clip's end at `clipEnds` (NowMs).
+int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int passes, double clipEnds)
 {
     TMainForm &form = window.Form;
     const TFileListTable &files = window.Player.Show().FileList();
     TStats commands, stallsWorst, lateWorst, latenessWorst;
-    const double clipEnds = NowMs() + 55000;
-    for (int pass = 1; pass <= passes && NowMs() < clipEnds - 15000; ++pass) {
+    for (int pass = 1; pass <= passes && NowMs() < clipEnds - 10000; ++pass) {
         RunFor(500);
         const int before = files.RecordCount();
         const long long dropped = window.DroppedFrames();
         TBannerCount banners;
-        // The rows come in one by one once every file is probed.
+        // The rows come once every file is probed: one by one, or all at once in a reset.
         double firstRow = -1, lastRow = -1;
-        const QMetaObject::Connection rowWatch
-                = QObject::connect(&form.FileModel(), &QAbstractItemModel::rowsInserted, [&] {
-                      lastRow = NowMs();
-                      if (firstRow < 0)
-                          firstRow = lastRow;
-                  });
+        const auto rowCame = [&] {
+            lastRow = NowMs();
+            if (firstRow < 0)
+                firstRow = lastRow;
+        };
+        const QMetaObject::Connection inserted
+                = QObject::connect(&form.FileModel(), &QAbstractItemModel::rowsInserted, rowCame);
+        const QMetaObject::Connection reset
+                = QObject::connect(&form.FileModel(), &QAbstractItemModel::modelReset, rowCame);
         TStallMeter stalls;
         stalls.Start();
         const double start = NowMs();
         form.Action(TMainForm::acAddN)->trigger();
         const double end = NowMs();
-        QObject::disconnect(rowWatch);
+        QObject::disconnect(inserted);
+        QObject::disconnect(reset);
         // The rows' repaint follows the command.
         RunFor(300);
         const double stall = stalls.Stop();
@@ -109,12 +106,14 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
             return 1;
         }
         std::printf("  pass %d: command %.0f ms: files probed in %.0f ms, then the rows written "
-                    "in %.0f ms (first to last row); banner windows shown %d\n",
+                    "in %.0f ms (the grid's first notice of a new row to its last); banner "
+                    "windows shown %d\n    the longest stall began %.0f ms into the command\n",
                     pass,
                     end - start,
                     firstRow - start,
                     lastRow - firstRow,
-                    banners.Shown);
+                    banners.Shown,
+                    stalls.LongestBegan() - start);
         frames.Print("the command, and 1 s after it (the stall: until 0.3 s after it)",
                      stall,
                      mpvDropped);
@@ -246,12 +245,13 @@ bool DropRows(TMainForm &form, const std::vector<int> &rows, int target, TMoveTi
 int RunAddFiles()
 {
     constexpr int FileCount = 500;
+    constexpr int ClipSeconds = 60;
     QTemporaryDir dir;
     const QStringList clips = MakeClips(dir, 25);
     const QStringList names = clips.isEmpty() ? QStringList() : LinkClips(dir, clips, FileCount);
     const QString playing = dir.filePath(QStringLiteral("playing.mp4"));
     const QString first = dir.filePath(QStringLiteral("first.apl"));
-    if (names.size() != FileCount || !MakeClip(playing, QStringLiteral("640x360"), 60)
+    if (names.size() != FileCount || !MakeClip(playing, QStringLiteral("640x360"), ClipSeconds)
         || !WritePlayList(first, 1, {playing})) {
         std::fprintf(stderr, "could not make the clips or the playlist\n");
         return 1;
@@ -270,6 +270,7 @@ int RunAddFiles()
         return int(mrOk);
     };
     TPlayingWindow window(dir, options);
+    const double clipEnds = NowMs() + ClipSeconds * 1000;
     if (!window.Start(first)) {
         std::fprintf(stderr, "the clip did not start\n");
         return 1;
@@ -288,7 +289,7 @@ int RunAddFiles()
     TDrawnFrames(window.Drawn, quietStart, NowMs(), TPlayingWindow::FrameInterval)
             .Print("2 s of playing alone", quietStall, window.DroppedFrames() - dropped);
 
-    const int result = RunAddFilesPasses(window, names, 3);
+    const int result = RunAddFilesPasses(window, names, 3, clipEnds);
     window.Player.Show().Stop();
     return result;
 }
@@ -322,7 +323,10 @@ int RunMove()
                     = MovedOrder(Captions(window.Show.FileList()), c.Rows, target);
             TMoveTimes times;
             if (!DropRows(form, c.Rows, target, times)) {
-                std::fprintf(stderr, "%s: the drop on row %d was refused\n", c.Name, target + 1);
+                std::fprintf(stderr,
+                             "%s: the drop on row %d was refused, or never repainted\n",
+                             c.Name,
+                             target + 1);
                 return 1;
             }
             if (Captions(window.Show.FileList()) != expected) {
