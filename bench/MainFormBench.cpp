@@ -1,271 +1,37 @@
 // The main window under load, measured from outside, each figure printed beside its goal:
-//   load    a 10,000-item playlist naming 20 clips, loaded into the window through its
-//           document with the FFmpeg probe behind its deadline: the time until the playlist
-//           grid is painted, and the longest time the GUI thread went without serving a 10 ms
-//           timer meanwhile
-//   save    that list saved from the window to its file
-//   rows    the playing row moving through 10,000 rows (a fake engine ends each clip): rows the
-//           models report changed per change of the sequencer's state, rows the grids
-//           repaint, and the time of each change with its repaint
-//   video   a 1,000-item playlist loaded while a clip plays in the video window: frames the
-//           window drew late, from the times its frames were drawn, beside mpv's own count of
-//           frames it dropped
-// Without arguments it runs load, save and rows, which need no picture
-// (QT_QPA_PLATFORM=offscreen); video needs an X display (xvfb-run).
+//   load      a 10,000-item playlist naming 20 clips, loaded into the window through its
+//             document with the FFmpeg probe behind its deadline: the time until the playlist
+//             grid is painted, and the longest time the GUI thread went without serving a
+//             10 ms timer meanwhile
+//   save      that list saved from the window to its file
+//   rows      the playing row moving through 10,000 rows (a fake engine ends each clip): rows
+//             the models report changed per change of the sequencer's state, rows the grids
+//             repaint, and the time of each change with its repaint
+//   video     a 1,000-item playlist loaded while a clip plays in the video window: frames the
+//             window drew late, from the times its frames were drawn, beside mpv's own count
+//             of frames it dropped
+//   addfiles  "Добавить несколько" on 500 clip files while a clip plays in the video window:
+//             the longest stall of the GUI thread, frames drawn late, the command's time, and
+//             for comparison the same files probed one by one on one thread
+//   move      1,000 of 10,000 rows (every tenth, or a block) dropped elsewhere through the
+//             playlist grid's drop: the time from the drop to the end of the grid's repaint,
+//             and the order the rows end in
+// Without arguments it runs load, save, rows and move, which need no picture
+// (QT_QPA_PLATFORM=offscreen); video and addfiles need an X display (xvfb-run).
 #include "FakeGraph.h"
 #include "FakeTime.h"
-#include "app/Player.h"
-#include "media/DeadlineProbe.h"
-#include "media/MpvGraph.h"
-#include "playlist/PlayList.h"
-#include "playlist/PlayListFormat.h"
+#include "MainFormBenchKit.h"
 #include "ui/DataGrid.h"
-#include "ui/MainForm.h"
-#include "ui/MpvVideoWidget.h"
 #include "ui/TableModels.h"
-#include "ui/Themes.h"
 #include "ui/VideoForm.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QPaintEvent>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <mpv/client.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-QElapsedTimer Clock;
-
-double NowMs()
-{
-    return Clock.nsecsElapsed() / 1e6;
-}
-
-// Times every paint of a watched widget and every repaint pass of a window, around the whole
-// delivery of the event: an event filter would see only its start.
-class TBenchApp final : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    struct TPaint
-    {
-        QObject *Widget;
-        double Start, End;
-        QRect Rect;
-    };
-    std::vector<QObject *> Watched;
-    std::vector<TPaint> Paints;
-    // The repaint passes (UpdateRequest) of every window, in milliseconds of work.
-    double RepaintMs = 0;
-    // Each repaint pass of this window, from its start to its end.
-    QObject *TimedWindow = nullptr;
-    std::vector<std::pair<double, double>> WindowPasses;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Paint && type != QEvent::UpdateRequest)
-            return QApplication::notify(receiver, event);
-        const bool watched
-                = type == QEvent::Paint
-                  && std::find(Watched.begin(), Watched.end(), receiver) != Watched.end();
-        const QRect rect = watched ? static_cast<QPaintEvent *>(event)->rect() : QRect();
-        const double start = NowMs();
-        const bool done = QApplication::notify(receiver, event);
-        const double end = NowMs();
-        if (watched)
-            Paints.push_back({receiver, start, end, rect});
-        if (type == QEvent::UpdateRequest)
-            RepaintMs += end - start;
-        if (type == QEvent::UpdateRequest && receiver == TimedWindow)
-            WindowPasses.emplace_back(start, end);
-        return done;
-    }
-
-    // The end of the first paint of `widget` that began at or after `since`; -1 for none.
-    double PaintedAfter(QObject *widget, double since) const
-    {
-        for (const TPaint &p : Paints) {
-            if (p.Widget == widget && p.Start >= since)
-                return p.End;
-        }
-        return -1;
-    }
-};
-
-TBenchApp *App()
-{
-    return static_cast<TBenchApp *>(QCoreApplication::instance());
-}
-
-// Runs the event loop for `ms`, or until `done` says so.
-void RunFor(double ms, const std::function<bool()> &done = {})
-{
-    const double until = NowMs() + ms;
-    while (NowMs() < until && !(done && done()))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// The longest time the GUI thread went without serving a 10 ms timer.
-class TStallMeter
-{
-public:
-    TStallMeter()
-    {
-        FTimer.setTimerType(Qt::PreciseTimer);
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start()
-    {
-        FLast = NowMs();
-        FLongest = 0;
-        FTimer.start();
-    }
-    double Stop()
-    {
-        Tick();
-        FTimer.stop();
-        return FLongest;
-    }
-
-private:
-    void Tick()
-    {
-        const double now = NowMs();
-        FLongest = std::max(FLongest, now - FLast);
-        FLast = now;
-    }
-    QTimer FTimer;
-    double FLast = 0;
-    double FLongest = 0;
-};
-
-struct TStats
-{
-    std::vector<double> Values;
-    double Median() const
-    {
-        std::vector<double> v = Values;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? -1 : v[v.size() / 2];
-    }
-    double Max() const
-    {
-        return Values.empty() ? -1 : *std::max_element(Values.begin(), Values.end());
-    }
-};
-
-bool Ffmpeg(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A clip of a moving test picture, so that every frame is a new one, with sound.
-bool MakeClip(const QString &path, const QString &size, double seconds)
-{
-    return Ffmpeg({"-f",
-                   "lavfi",
-                   "-i",
-                   QStringLiteral("testsrc=size=%1:rate=25").arg(size),
-                   "-f",
-                   "lavfi",
-                   "-i",
-                   "sine=frequency=440:sample_rate=44100",
-                   "-t",
-                   QString::number(seconds),
-                   "-c:v",
-                   "libx264",
-                   "-preset",
-                   "ultrafast",
-                   "-pix_fmt",
-                   "yuv420p",
-                   "-c:a",
-                   "aac",
-                   path});
-}
-
-// 20 distinct short clips; the probe reads each one for real.
-QStringList MakeClips(const QTemporaryDir &dir)
-{
-    QStringList clips;
-    for (int i = 0; i < 20; ++i) {
-        const QString path = dir.filePath(QStringLiteral("clip-%1.mp4").arg(i, 2, 10, QChar('0')));
-        if (!MakeClip(path, QStringLiteral("%1x%2").arg(160 + 16 * i).arg(90 + 8 * i), 1.0))
-            return {};
-        clips << path;
-    }
-    return clips;
-}
-
-// `count` items cycling over `clips`; every hundredth is scheduled once, each at its own time
-// between 01:00 and 23:04, so the schedule grid has rows of both kinds.
-bool WritePlayList(const QString &path, int count, const QStringList &clips)
-{
-    TPlayList list;
-    for (int i = 0; i < count; ++i) {
-        TAVIItem *item = list.AVIList().Add();
-        item->SetActive(true);
-        item->SetCaption(QStringLiteral("Ролик %1").arg(i + 1));
-        item->SetFileName(clips[i % clips.size()]);
-        item->SetDuration(1.0 / 86400);
-        if (i % 100 == 99) {
-            item->SetSchedule(true);
-            item->SetFirstRun((1 + (i / 100) % 23) / 24.0 + (i / 2300) / 1440.0);
-            item->SetRepCount(1);
-        }
-    }
-    return SavePlayListFile(path, list).Ok();
-}
-
-TMainForm::TOptions FormOptions(const QTemporaryDir &dir)
-{
-    TMainForm::TOptions options;
-    options.IniFileName = dir.filePath(QStringLiteral("bench.ini"));
-    options.HomeDir = dir.path();
-    options.IsPlayable = [](const QString &fileName) {
-        return CheckPlayability(*MakeGuardedProbe(), fileName);
-    };
-    // A message would wait for an operator; here it is printed and answered.
-    options.Ask = [](const TMsgRequest &request) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.Text));
-        return int(mrOk);
-    };
-    return options;
-}
-
-void ShowAndSettle(QWidget &form)
-{
-    form.show();
-    form.activateWindow();
-    RunFor(500);
-}
-
-void PrintFigure(const char *what, double value, const char *unit, double goal)
-{
-    std::printf("  %-52s %8.1f %s   (goal <= %g %s: %s)\n",
-                what,
-                value,
-                unit,
-                goal,
-                unit,
-                value <= goal ? "met" : "MISSED");
-}
 
 // Loads `listFile` into the window and waits for the playlist grid to paint its new rows.
 struct TLoadFigures
@@ -371,13 +137,6 @@ int RunLoadAndSave(bool load, bool save)
     return 0;
 }
 
-// A probe that finds every file playable and a second long, for the fake engine's show.
-class TFakeProbe final : public IMediaProbe
-{
-public:
-    TProbeResult Probe(const QString &) override { return {TProbeVerdict::Ok, 1000, 2, 2}; }
-};
-
 // Rows of `grid` that `rect` paints more of than the one-pixel grid line between two rows.
 int RowsCovered(const QTableView &grid, const QRect &rect)
 {
@@ -402,31 +161,14 @@ bool InSight(const QTableView &grid, int row)
 int RunRows()
 {
     QTemporaryDir dir;
-    // The fake engine plays nothing: empty files are enough, and no probe reads them.
-    QStringList clips;
-    for (int i = 0; i < 20; ++i) {
-        clips << dir.filePath(QStringLiteral("clip-%1.mp4").arg(i));
-        QFile file(clips.back());
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-    }
-    const QString listFile = dir.filePath(QStringLiteral("10000.apl"));
-    if (!WritePlayList(listFile, 10000, clips))
-        return 1;
-
-    TFakeGraph graph;
-    TFakeProbe probe;
-    TFakeTime time(Hms(0, 0, 30)); // before every alarm of the list, and it stands still
-    TShow show(graph, probe, time);
-    TThemeRegistry themes(QApplication::palette());
-    TMainForm::TOptions options = FormOptions(dir);
-    options.IsPlayable = {};
-    TMainForm form(show, themes, options);
+    TFakeShowWindow window(dir);
+    TMainForm &form = window.Form;
+    TShow &show = window.Show;
+    TFakeGraph &graph = window.Graph;
     QWidget *files = form.FileGrid().viewport();
     QWidget *schedule = form.ScheduleGrid().viewport();
     App()->Watched = {files, schedule};
-    ShowAndSettle(form);
-    if (!form.Document().LoadPlayList(listFile) || form.FileModel().rowCount() != 10000)
+    if (!window.Start(10000))
         return 1;
     RunFor(300);
     form.Action(TMainForm::acPlay)->trigger();
@@ -528,57 +270,6 @@ int RunRows()
     return 0;
 }
 
-// Frames the video window drew in a stretch of time. A frame is due every `interval` ms;
-// after a frame drawn at a, the next draw at b leaves the frames due at a+interval,
-// a+2*interval, ... until b, late by b minus their time: those more than one interval late
-// number ceil((b-a)/interval)-2. It takes the frame drawn at a as on time, which the gaps
-// before it show.
-struct TDrawnFrames
-{
-    int Count = 0;
-    double LongestGap = 0;
-    int Late = 0;
-    TStats Passes; // the video window's repaint passes, ms
-
-    TDrawnFrames(const std::vector<double> &drawn, double from, double to, double interval)
-    {
-        for (const auto &[start, end] : App()->WindowPasses) {
-            if (start >= from && end <= to)
-                Passes.Values.push_back(end - start);
-        }
-        for (size_t i = 1; i < drawn.size(); ++i) {
-            if (drawn[i] < from || drawn[i - 1] > to)
-                continue;
-            ++Count;
-            const double gap = drawn[i] - drawn[i - 1];
-            LongestGap = std::max(LongestGap, gap);
-            if (gap > 2 * interval)
-                Late += int(std::ceil(gap / interval)) - 2;
-        }
-    }
-    void Print(const char *what, double stall, long long mpvDropped) const
-    {
-        std::printf("  %s\n    %d frames drawn, longest gap %.1f ms, %d late by more than a frame; "
-                    "mpv frame-drop-count +%lld\n    longest stall of the GUI thread %.1f ms; "
-                    "the video window's repaint pass median %.1f ms, max %.1f ms\n",
-                    what,
-                    Count,
-                    LongestGap,
-                    Late,
-                    mpvDropped,
-                    stall,
-                    Passes.Median(),
-                    Passes.Max());
-    }
-};
-
-long long MpvCount(mpv_handle *handle, const char *property)
-{
-    int64_t value = -1;
-    mpv_get_property(handle, property, MPV_FORMAT_INT64, &value);
-    return value;
-}
-
 int RunVideo()
 {
     QTemporaryDir dir;
@@ -591,29 +282,15 @@ int RunVideo()
         std::fprintf(stderr, "could not make the clips or the playlists\n");
         return 1;
     }
-    TThemeRegistry themes(QApplication::palette());
-    TPlayer::TOptions playerOptions;
-    playerOptions.IniFileName = dir.filePath(QStringLiteral("bench.ini"));
-    TPlayer player(playerOptions);
-    TVideoForm *video = player.VideoForm();
-    TMainForm::TOptions options = FormOptions(dir);
-    options.VideoForm = video;
-    TMainForm form(player.Show(), themes, options);
-    App()->Watched = {form.FileGrid().viewport()};
-    ShowAndSettle(form);
-    video->setGeometry(400, 300, 640, 360);
-    App()->TimedWindow = video;
-    // Stamped where the window makes its picture, on the GUI thread: a frame that thread could
-    // not draw in time shows here as a gap, whatever mpv makes of it.
-    std::vector<double> drawn;
-    video->Video().SetFrameProbe([&drawn](QRgb) { drawn.push_back(NowMs()); });
-    if (!form.StartUnattended(first)) {
+    TPlayingWindow window(dir, FormOptions(dir));
+    if (!window.Start(first)) {
         std::fprintf(stderr, "the clip did not start\n");
         return 1;
     }
-    mpv_handle *mpv = player.Graph().Handle();
-    const double interval = 40; // 25 fps
-    RunFor(1000);
+    TMainForm &form = window.Form;
+    mpv_handle *mpv = window.Mpv();
+    const std::vector<double> &drawn = window.Drawn;
+    const double interval = TPlayingWindow::FrameInterval;
 
     // Two seconds of playing alone, for the jitter of this machine.
     TStallMeter stalls;
@@ -646,7 +323,7 @@ int RunVideo()
     RunFor(1000);
     const TDrawnFrames held(drawn, heldStart - 200, heldStart + 1200, interval);
     const long long heldDropped = MpvCount(mpv, "frame-drop-count") - dropped;
-    player.Show().Stop();
+    window.Player.Show().Stop();
     if (!f.Ok) {
         std::fprintf(stderr, "the load did not fill and paint the grid\n");
         return 1;
@@ -672,13 +349,16 @@ int RunVideo()
 int main(int argc, char **argv)
 {
     TBenchApp app(argc, argv);
-    Clock.start();
+    StartClock();
+    const QStringList known = {"load", "save", "rows", "video", "addfiles", "move"};
     QStringList modes = QApplication::arguments().mid(1);
     if (modes.isEmpty())
-        modes = {"load", "save", "rows"};
+        modes = {"load", "save", "rows", "move"};
     for (const QString &mode : modes) {
-        if (mode != "load" && mode != "save" && mode != "rows" && mode != "video") {
-            std::fprintf(stderr, "usage: seansor-mainform-bench [load] [save] [rows] [video]\n");
+        if (!known.contains(mode)) {
+            std::fprintf(stderr,
+                         "usage: seansor-mainform-bench [load] [save] [rows] [video] [addfiles] "
+                         "[move]\n");
             return 2;
         }
     }
@@ -687,7 +367,11 @@ int main(int argc, char **argv)
         result |= RunLoadAndSave(modes.contains("load"), modes.contains("save"));
     if (modes.contains("rows"))
         result |= RunRows();
+    if (modes.contains("move"))
+        result |= RunMove();
     if (modes.contains("video"))
         result |= RunVideo();
+    if (modes.contains("addfiles"))
+        result |= RunAddFiles();
     return result;
 }

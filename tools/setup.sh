@@ -94,6 +94,8 @@ bench)
     XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ./build/bin/seansor-mainform-bench 2>/dev/null
     XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
         ./build/bin/seansor-mainform-bench video 2>/dev/null
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ./build/bin/seansor-mainform-bench addfiles 2>/dev/null
     bench/demo-run.sh build/bin build/demo/demo.apl "${SEANSOR_DEMO_MINUTES:-10}"
     echo "== outage run"
     bench/outage-run.sh build/bin build/demo
