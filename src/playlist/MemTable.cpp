@@ -3,6 +3,8 @@
 #include "AsciiCase.h"
 
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 namespace {
 const QVariant NullValue;
@@ -128,6 +130,7 @@ void TMemTable::EmptyTable()
     FBof = FEof = true;
     FNextAutoInc = 1;
     NotifyDisplay(&TMemTableListener::EndReset);
+    NotifyDataset(&TMemTableListener::AfterEmpty);
     NotifyScroll();
 }
 
@@ -499,48 +502,57 @@ void TMemTable::SortByField(int field)
     NotifyDisplay(&TMemTableListener::DataChange, -1);
 }
 
-void TMemTable::MoveRow(int from, int to)
-{
-    if (from == to)
-        return;
-    NotifyStructureChanged();
-    NotifyDisplay(&TMemTableListener::BeginMoveRow, from, to);
-    TRecord record = std::move(FRows[size_t(from)]);
-    FRows.erase(FRows.begin() + from);
-    FRows.insert(FRows.begin() + to, std::move(record));
-    NotifyDisplay(&TMemTableListener::EndMoveRow);
-}
-
 bool TMemTable::MoveRecords(const std::vector<TBookmark> &bookmarks,
                             int targetRecNo,
                             bool checkOnly)
 {
     if (!Active() || targetRecNo < 1 || targetRecNo > RecordCount())
         return false;
-    std::vector<TBookmark> rows;
-    for (TBookmark b : bookmarks) {
-        if (IndexOf(b) >= 0 && std::find(rows.begin(), rows.end(), b) == rows.end())
-            rows.push_back(b);
+    const int count = RecordCount();
+    // Where each row stands, looked up once: a drag may carry thousands of rows.
+    std::unordered_map<TBookmark, int> where;
+    where.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        where.emplace(FRows[size_t(i)].Bookmark, i);
+    std::vector<int> rows;
+    for (const TBookmark b : bookmarks) {
+        if (const auto found = where.find(b); found != where.end())
+            rows.push_back(found->second);
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty())
         return false;
     if (checkOnly)
         return true;
     CheckBrowseMode();
     const TBookmark current = GetBookmark();
-    std::sort(rows.begin(), rows.end(), [this](TBookmark a, TBookmark b) {
-        return IndexOf(a) < IndexOf(b);
-    });
-    // From the last selected row to the first; each after the first that stands above the
-    // target position pulls the position up by one, so the block keeps its order.
+    // The new order, worked out on row numbers: from the last selected row to the first, each
+    // goes to the position; each after the first that stands above the position pulls it up by
+    // one, so the block keeps its order.
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
     int position = targetRecNo - 1;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        const int from = IndexOf(*it);
-        if (it != rows.rbegin() && from < position)
+        const auto from = std::find(order.begin(), order.end(), *it);
+        if (it != rows.rbegin() && from - order.begin() < position)
             --position;
-        MoveRow(from, position);
+        const auto to = order.begin() + position;
+        if (from < to)
+            std::rotate(from, from + 1, to + 1);
+        else
+            std::rotate(to, from, from + 1);
     }
+    // Then the rows are put in that order at once, with a single notice.
+    NotifyStructureChanged();
+    NotifyDisplay(&TMemTableListener::BeginLayoutChange);
+    std::vector<TRecord> moved;
+    moved.reserve(size_t(count));
+    for (const int from : order)
+        moved.push_back(std::move(FRows[size_t(from)]));
+    FRows = std::move(moved);
     FCurrent = IndexOf(current);
+    NotifyDisplay(&TMemTableListener::EndLayoutChange);
     NotifyScroll();
     return true;
 }

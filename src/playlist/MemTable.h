@@ -43,6 +43,9 @@ public:
     virtual void AfterCancel(TMemTable &) {}
     virtual void AfterDelete(TMemTable &) {}
     virtual void AfterScroll(TMemTable &) {}
+    // Every row is gone and the numbering starts again: what was known of the rows no longer
+    // holds.
+    virtual void AfterEmpty(TMemTable &) {}
 
     // A field of the current row changed (field index), or the record or cursor did (-1).
     virtual void DataChange(TMemTable &, int /*field*/) {}
@@ -50,9 +53,9 @@ public:
     virtual void EndInsertRow(TMemTable &) {}
     virtual void BeginRemoveRow(TMemTable &, int /*row*/) {}
     virtual void EndRemoveRow(TMemTable &) {}
-    // The row at `from` will stand at `to` (both 0-based, `to` counted after the move).
-    virtual void BeginMoveRow(TMemTable &, int /*from*/, int /*to*/) {}
-    virtual void EndMoveRow(TMemTable &) {}
+    // Rows are put in another order all at once; no row comes or goes.
+    virtual void BeginLayoutChange(TMemTable &) {}
+    virtual void EndLayoutChange(TMemTable &) {}
     virtual void BeginReset(TMemTable &) {}
     virtual void EndReset(TMemTable &) {}
     virtual void RowChanged(TMemTable &, int /*row*/) {}
@@ -178,7 +181,6 @@ private:
     void CheckBrowseMode();
     void MoveTo(int index); // sets the cursor and reports the scroll
     void InsertBlankAt(int index);
-    void MoveRow(int from, int to);
     void NotifyScroll();
 
     template<class... P, class... A>

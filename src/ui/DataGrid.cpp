@@ -38,11 +38,11 @@ public:
         setHighlightSections(true);
     }
 
+    // Only the width counts, and it does not depend on the rows: the header's own hint would
+    // measure every row's title each time a row comes or goes.
     QSize sizeHint() const override
     {
-        QSize size = QHeaderView::sizeHint();
-        size.setWidth(qMax(12, fontMetrics().height()));
-        return size;
+        return {qMax(12, fontMetrics().height()), defaultSectionSize()};
     }
 
 protected:

@@ -96,11 +96,16 @@ void TMainForm::AddFiles()
         const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
         // The waiting is over; a message box would come up under the banner.
         HideWaiting();
+        // The rows go in as one change of the grid, not one per row, which would hold the
+        // picture up for a moment on hundreds of files; the files left out are told after.
+        TFileListTable &files = FShow.FileList();
+        QStringList problems;
+        files.DisableControls();
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString &name = names[i];
             const TFileMeasure &measure = measures[size_t(i)];
             if (measure.Verdict != TFileVerdict::Playable) {
-                ShowMsg(FileVerdictText(name, measure.Verdict), mkError, {mbOK}, mbOK, mbOK, {});
+                problems << FileVerdictText(name, measure.Verdict);
                 continue;
             }
             // Inserted before the current row, which the new row becomes: each next file
@@ -112,6 +117,9 @@ void TMainForm::AddFiles()
                          params,
                          measure.Duration);
         }
+        files.EnableControls();
+        for (const QString &problem : std::as_const(problems))
+            ShowMsg(problem, mkError, {mbOK}, mbOK, mbOK, {});
     }
     FLoading = false;
     RebuildSchedule();

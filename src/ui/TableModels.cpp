@@ -2,6 +2,9 @@
 
 #include "playlist/DayTime.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace {
 
 QString TimeOfDayWithMSecs(double dateTime)
@@ -229,16 +232,35 @@ void TMemTableModel::EndRemoveRow(TMemTable &)
     --FRestructuring;
 }
 
-void TMemTableModel::BeginMoveRow(TMemTable &, int from, int to)
+void TMemTableModel::BeginLayoutChange(TMemTable &)
 {
     ++FRestructuring;
-    // The table counts the target after the row has left its place; Qt counts it before.
-    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    FLayoutIndexes = persistentIndexList();
+    FLayoutBookmarks.clear();
+    FLayoutBookmarks.reserve(size_t(FLayoutIndexes.size()));
+    for (const QModelIndex &index : std::as_const(FLayoutIndexes))
+        FLayoutBookmarks.push_back(FTable.BookmarkAt(index.row()));
 }
 
-void TMemTableModel::EndMoveRow(TMemTable &)
+void TMemTableModel::EndLayoutChange(TMemTable &)
 {
-    endMoveRows();
+    // Each remembered place follows its row to where the row stands now.
+    std::unordered_map<TBookmark, int> rows;
+    rows.reserve(size_t(FTable.RecordCount()));
+    for (int row = 0; row < FTable.RecordCount(); ++row)
+        rows.emplace(FTable.BookmarkAt(row), row);
+    QModelIndexList moved;
+    moved.reserve(FLayoutIndexes.size());
+    for (qsizetype i = 0; i < FLayoutIndexes.size(); ++i) {
+        const auto found = rows.find(FLayoutBookmarks[size_t(i)]);
+        moved.append(found == rows.end() ? QModelIndex()
+                                         : index(found->second, FLayoutIndexes[i].column()));
+    }
+    changePersistentIndexList(FLayoutIndexes, moved);
+    FLayoutIndexes.clear();
+    FLayoutBookmarks.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     --FRestructuring;
 }
 

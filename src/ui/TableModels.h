@@ -84,8 +84,8 @@ private:
     void EndInsertRow(TMemTable &) override;
     void BeginRemoveRow(TMemTable &, int row) override;
     void EndRemoveRow(TMemTable &) override;
-    void BeginMoveRow(TMemTable &, int from, int to) override;
-    void EndMoveRow(TMemTable &) override;
+    void BeginLayoutChange(TMemTable &) override;
+    void EndLayoutChange(TMemTable &) override;
     void BeginReset(TMemTable &) override;
     void EndReset(TMemTable &) override;
     void RowChanged(TMemTable &, int row) override;
@@ -97,6 +97,10 @@ private:
     // changes rows without a word, and a model must not change its count unannounced.
     int FRowCount = 0;
     int FRestructuring = 0;
+    // The views' remembered places (the selection, the current cell) while the rows change
+    // their order, and the row each stood on.
+    QModelIndexList FLayoutIndexes;
+    std::vector<TBookmark> FLayoutBookmarks;
     bool FReadOnly = false;
     // Rows were written while the display was disabled; the table then reports no row, so
     // the whole grid is repainted when the display comes back.

@@ -62,6 +62,12 @@ void ShowWaiting(const QString &text)
 {
     if (!QApplication::activeWindow())
         return;
+    // A banner already up takes the new text: a count goes up many times a second.
+    if (WaitingForm && WaitingForm->isVisible()) {
+        WaitingForm->SetText(text);
+        WaitingForm->repaint();
+        return;
+    }
     HideWaiting();
     WaitingForm = new TWaitingForm;
     WaitingForm->SetText(text);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -64,10 +66,7 @@ public:
     {
         Events << QStringLiteral("BeginRemove(%1)").arg(row);
     }
-    void BeginMoveRow(TMemTable &, int from, int to) override
-    {
-        Events << QStringLiteral("BeginMove(%1,%2)").arg(from).arg(to);
-    }
+    void BeginLayoutChange(TMemTable &) override { Events << "BeginLayoutChange"; }
     void BeginReset(TMemTable &) override { Events << "BeginReset"; }
     void EndReset(TMemTable &) override { Events << "EndReset"; }
 };
@@ -348,6 +347,48 @@ INSTANTIATE_TEST_SUITE_P(
                           TMoveCase{{10}, 1, {"10", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
                           TMoveCase{{2, 9}, 5, {"1", "3", "4", "2", "9", "5", "6", "7", "8", "10"}},
                           TMoveCase{{5}, 5, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}));
+
+// Against the rule worked out row by row on a plain list: every selected row, from the last
+// to the first, taken out and put back at the position, which each row after the first that
+// stands above it pulls up by one.
+TEST(MemTable, MovesOfManyRowsMatchTheRowByRowRule)
+{
+    std::mt19937 random(20261213);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int count = 1 + int(random() % 40);
+        TFileListTable t;
+        Numbered(t, count);
+        std::vector<int> selected;
+        for (int row = 0; row < count; ++row) {
+            if (random() % 3 == 0)
+                selected.push_back(row);
+        }
+        if (selected.empty())
+            selected.push_back(int(random() % count));
+        const int target = 1 + int(random() % count);
+        QStringList expected = Captions(t);
+        int position = target - 1;
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+            const QString name = QString::number(*it + 1);
+            const int from = int(expected.indexOf(name));
+            if (it != selected.rbegin() && from < position)
+                --position;
+            expected.removeAt(from);
+            expected.insert(position, name);
+        }
+        std::vector<TBookmark> marks;
+        for (const int row : selected)
+            marks.push_back(t.BookmarkAt(row));
+        // Given in any order, and one twice.
+        std::shuffle(marks.begin(), marks.end(), random);
+        marks.push_back(marks.front());
+        t.SetRecNo(1 + int(random() % count));
+        const TBookmark current = t.GetBookmark();
+        ASSERT_TRUE(t.MoveRecords(marks, target, false));
+        ASSERT_EQ(Captions(t), expected) << "trial " << trial;
+        EXPECT_EQ(t.GetBookmark(), current) << "the cursor stays on its row";
+    }
+}
 
 TEST(MemTable, MoveRefusesWhatCannotBeMoved)
 {

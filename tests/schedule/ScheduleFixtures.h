@@ -77,7 +77,7 @@ struct TTableEvents final : TMemTableListener
     }
     void BeginInsertRow(TMemTable &, int) override { Heard << "BeginInsertRow"; }
     void BeginRemoveRow(TMemTable &, int) override { Heard << "BeginRemoveRow"; }
-    void BeginMoveRow(TMemTable &, int, int) override { Heard << "BeginMoveRow"; }
+    void BeginLayoutChange(TMemTable &) override { Heard << "BeginLayoutChange"; }
     void BeginReset(TMemTable &) override { Heard << "BeginReset"; }
     void RowChanged(TMemTable &, int) override { Heard << "RowChanged"; }
 };

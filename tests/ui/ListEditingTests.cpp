@@ -42,6 +42,7 @@ TEST_F(ListEditingTest, AddingSeveralInsertsAboveTheCursorOrAppendsInTheDialogsO
         EXPECT_EQ(Captions(), c.Order) << c.Name;
         // The last row written is the current one.
         EXPECT_EQ(CurrentCaption(), QStringLiteral("C")) << c.Name;
+        EXPECT_EQ(Form->FileGrid().currentIndex().row(), Show.FileList().RecNo() - 1) << c.Name;
         ASSERT_EQ(Asked.size(), 1u) << c.Name;
         EXPECT_EQ(Asked[0].Text, QStringLiteral("Вставить в текущее место курсора?"));
         EXPECT_EQ(Asked[0].Kind, mkConfirmation);
@@ -391,7 +392,7 @@ TEST_F(ListEditingTest, SlowFilesAreProbedWhileTheWindowGoesOnAndTheBannerCounts
     Make();
     QApplication::setActiveWindow(Form.get());
     QStringList names;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 48; ++i)
         names << File(QStringLiteral("slow-%1.avi").arg(i));
     Slow = true;
     ChosenFiles = {names};
@@ -411,13 +412,13 @@ TEST_F(ListEditingTest, SlowFilesAreProbedWhileTheWindowGoesOnAndTheBannerCounts
     Form->Action(TMainForm::acAddN)->trigger();
     watch.stop();
 
-    EXPECT_EQ(Show.FileList().RecordCount(), 24);
+    EXPECT_EQ(Show.FileList().RecordCount(), 48);
     EXPECT_GE(ticks, 10) << "the window stood still while the files were probed";
     ASSERT_FALSE(banners.isEmpty());
     EXPECT_EQ(banners.front(), QStringLiteral("Добавление файлов..."));
     EXPECT_TRUE(banners.back().startsWith(QStringLiteral("Добавление файлов... ")))
             << banners.back().toStdString();
-    EXPECT_TRUE(banners.back().endsWith(QStringLiteral(" из 24"))) << banners.back().toStdString();
+    EXPECT_TRUE(banners.back().endsWith(QStringLiteral(" из 48"))) << banners.back().toStdString();
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("WaitingForm") && w->isVisible());
 }
