@@ -105,13 +105,13 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
                          names.size());
             return 1;
         }
-        std::printf("  pass %d: command %.0f ms: files probed in %.0f ms, then the rows written "
-                    "in %.0f ms (the grid's first notice of a new row to its last); banner "
-                    "windows shown %d\n    the longest stall began %.0f ms into the command\n",
+        std::printf("  pass %d: command %.0f ms: the grid heard of the new rows from %.0f ms to "
+                    "%.0f ms into it (one notice when they come at once); banner windows shown "
+                    "%d\n    the longest stall began %.0f ms into the command\n",
                     pass,
                     end - start,
                     firstRow - start,
-                    lastRow - firstRow,
+                    lastRow - start,
                     banners.Shown,
                     stalls.LongestBegan() - start);
         frames.Print("the command, and 1 s after it (the stall: until 0.3 s after it)",
