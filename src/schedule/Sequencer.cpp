@@ -18,6 +18,8 @@ TSequencer::TSequencer(TScheduler &scheduler, IPlaybackGraph &graph, QObject *pa
 {
     connect(&FGraph, &IPlaybackGraph::GraphComplete, this, &TSequencer::FilterGraphGraphComplete);
     connect(&FGraph, &IPlaybackGraph::PlaybackFailed, this, &TSequencer::FilterGraphPlayFailed);
+    // Every decision ends in StateChanged; the guess of what comes next follows it.
+    connect(this, &TSequencer::StateChanged, this, &TSequencer::UpdatePreparation);
 }
 
 QString TSequencer::NoConstantListText()
@@ -141,6 +143,8 @@ void TSequencer::ClockAlarmMissed()
 
 void TSequencer::ClockTick()
 {
+    // The alarm's pre-roll comes with the passing time, not with a decision.
+    UpdatePreparation();
     if (!FPlaying || !FWaiting)
         return;
     const int now = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
@@ -284,4 +288,50 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
         break;
     }
     emit StateChanged();
+}
+
+QString TSequencer::NextFileGuess() const
+{
+    if (!FPlaying || FWaiting)
+        return {};
+    const TScheduleTable &schedule = FScheduler.Schedule();
+    const TAlarmClock &clock = FScheduler.Clock();
+    if (const int alarmID = FScheduler.AlarmScheduleID(); alarmID != 0 && clock.AlarmEnabled()) {
+        const int now = clock.TimeSource().TimeOfDayMSecs();
+        const int toAlarm
+                = (clock.AlarmMSecs() - now + DayTime::MSecsPerDay) % DayTime::MSecsPerDay;
+        if (const int row = schedule.RowOfScheduleID(alarmID); row >= 0 && toAlarm <= PrerollMSecs)
+            return schedule.FileNameAt(row);
+    }
+    // After a scheduled clip the file it interrupted starts again.
+    if (FListFileID != FCurFileID)
+        return FileOfListRow(FListFileID);
+    const TFileListTable &files = FScheduler.FileList();
+    const int count = files.RecordCount();
+    const int current = files.RowOfFileID(FCurFileID);
+    // The next constant-list row, wrapping; from the top when the current row is gone.
+    for (int step = current < 0 ? 0 : 1; step <= count; ++step) {
+        const int row = ((current < 0 ? 0 : current) + step) % std::max(count, 1);
+        if (files.IsConstantRow(row))
+            return files.FileNameAt(row);
+    }
+    return {};
+}
+
+QString TSequencer::FileOfListRow(int fileID) const
+{
+    const TFileListTable &files = FScheduler.FileList();
+    if (const int row = files.RowOfFileID(fileID); row >= 0)
+        return files.FileNameAt(row);
+    const int first = files.FirstConstantRow();
+    return first >= 0 ? files.FileNameAt(first) : QString();
+}
+
+void TSequencer::UpdatePreparation()
+{
+    const QString guess = NextFileGuess();
+    if (guess == FPrepared)
+        return;
+    FPrepared = guess;
+    FGraph.PrepareFile(guess);
 }

@@ -70,6 +70,14 @@ public:
     int ListFileID() const { return FListFileID; }
     int CurScheduleID() const { return FCurScheduleID; }
 
+    // How long before the armed alarm's second the engine is asked to have its file ready.
+    static constexpr int PrerollMSecs = 3000;
+    // The file that starts next if nothing intervenes: the armed scheduled file once its second
+    // is less than PrerollMSecs away; else the interrupted file after a scheduled clip, or the
+    // next constant-list file after a constant-list clip. Empty while the show is stopped or
+    // waits for files. Changes nothing.
+    QString NextFileGuess() const;
+
     static QString NoConstantListText();
     static QString NothingPlaysText();
 
@@ -99,6 +107,9 @@ private:
     void Wait();
     void Report(const QString &message);
     void ResetRetries();
+    // Hands the engine the next guess when it changed.
+    void UpdatePreparation();
+    QString FileOfListRow(int fileID) const;
 
     // Who started the file that plays: a late failure of it is handled as a failure of
     // PlayFile would have been there.
@@ -122,4 +133,6 @@ private:
     int FWaitSince = 0;
     // The outage has been reported; failures stay quiet until the constant list plays again.
     bool FOutageReported = false;
+    // What the engine was last told to prepare.
+    QString FPrepared;
 };

@@ -17,6 +17,9 @@ public:
     bool FailLate = false;
     QString Current; // the last file that started; empty after Stop or a failed start
     int Stops = 0;
+    // What the show last asked to have ready (base name, empty for nothing), and every ask.
+    QString Prepared;
+    QStringList PrepareCalls;
 
     TStatus PlayFile(const QString &fileName) override
     {
@@ -36,6 +39,11 @@ public:
         Current = name;
         FPending = TPending::FirstFrame;
         return OkStatus();
+    }
+    void PrepareFile(const QString &fileName) override
+    {
+        Prepared = fileName.isEmpty() ? QString() : QFileInfo(fileName).completeBaseName();
+        PrepareCalls << Prepared;
     }
     void Stop() override
     {
