@@ -18,7 +18,7 @@ bool IsBlack(QRgb colour)
 
 TPlayer::TPlayer(const TOptions &options, QObject *parent)
     : QObject(parent)
-    , FGraph(std::make_unique<TMpvGraph>(TMpvGraph::TOptions{.Headless = options.Headless}))
+    , FGraph(std::make_unique<TMpvGraph>(TMpvGraph::TOptions{.Headless = options.Headless, .Prepare = options.Prepare}))
     // A file on a share that stopped answering costs the deadline, not the start of the show.
     , FProbe(MakeGuardedProbe())
     , FShow(std::make_unique<TShow>(*FGraph, *FProbe, options.Time ? *options.Time : FSystemTime))

@@ -31,6 +31,9 @@ public:
         // The video window traces it when its picture turns black and when it comes back, at
         // the cost of one pixel read per frame drawn.
         bool TraceFrames = false;
+        // The engine opens the next file ahead (see IPlaybackGraph::PrepareFile); off only to
+        // measure what that gains.
+        bool Prepare = true;
     };
 
     explicit TPlayer(const TOptions &options, QObject *parent = nullptr);

@@ -31,6 +31,9 @@ public:
         // A file that shows nothing this long after PlayFile has failed (a dead network
         // share, say); 0 waits for ever.
         int StartTimeoutMSecs = 15000;
+        // Files named by PrepareFile are opened ahead on a second core; off, PrepareFile is
+        // ignored (for measuring what preparing gains).
+        bool Prepare = true;
     };
 
     explicit TMpvGraph(const TOptions &options, QObject *parent = nullptr);
