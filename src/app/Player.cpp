@@ -2,9 +2,9 @@
 
 #include "media/DeadlineProbe.h"
 #include "media/MpvGraph.h"
-#include "ui/WindowLayout.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/VideoForm.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ bool IsBlack(QRgb colour)
 
 TPlayer::TPlayer(const TOptions &options, QObject *parent)
     : QObject(parent)
-    , FGraph(std::make_unique<TMpvGraph>(TMpvGraph::TOptions{.Headless = options.Headless, .Prepare = options.Prepare}))
+    , FGraph(std::make_unique<TMpvGraph>(
+              TMpvGraph::TOptions{.Headless = options.Headless, .Prepare = options.Prepare}))
     // A file on a share that stopped answering costs the deadline, not the start of the show.
     , FProbe(MakeGuardedProbe())
     , FShow(std::make_unique<TShow>(*FGraph, *FProbe, options.Time ? *options.Time : FSystemTime))
@@ -32,6 +33,13 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
         return;
 
     FVideoForm = std::make_unique<TVideoForm>(FGraph->Handle(), options.IniFileName);
+    // The second core makes the next file ready out of sight; the picture follows whichever
+    // core shows.
+    FVideoForm->Video().SetSpareCore(FGraph->SpareHandle());
+    connect(FGraph.get(),
+            &TMpvGraph::ShowingCoreChanged,
+            &FVideoForm->Video(),
+            &TMpvVideoWidget::SetShowingCore);
     // The show goes on without its window's place stored; whoever started it learns why.
     connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TPlayer::Message);
     if (options.TraceFrames) {

@@ -1,340 +1,95 @@
 #include "MpvGraph.h"
 
-#include "MediaOutputs.h"
-#include "playlist/RegularFile.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QMetaObject>
-
-#include <mpv/client.h>
-
-#include <clocale>
-
-namespace {
-
-// reply_userdata of an observed property: its kind in the low byte, the observation's
-// generation above it, so a notification of an earlier clip's observation can be told apart.
-constexpr int KindBits = 8;
-
-std::uint64_t ObservationID(std::uint64_t generation, std::uint64_t kind)
-{
-    return (generation << KindBits) | kind;
-}
-
-} // namespace
-
-void TMpvGraph::TMpvDeleter::operator()(mpv_handle *handle) const
-{
-    mpv_terminate_destroy(handle);
-}
+#include "MpvCore.h"
 
 TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
     : IPlaybackGraph(parent)
-    , FStartTimeoutMSecs(options.StartTimeoutMSecs)
 {
-    // mpv refuses to start under a locale whose decimal separator is not a point.
-    std::setlocale(LC_NUMERIC, "C");
-    FHandle.reset(mpv_create());
-    if (!FHandle)
-        return;
-    mpv_handle *h = FHandle.get();
-
-    struct TOption
-    {
-        const char *Name;
-        const char *Value;
-    };
-    static constexpr TOption Common[] = {
-            {"config", "no"},
-            {"terminal", "no"},
-            {"osc", "no"},
-            {"input-default-bindings", "no"},
-            {"input-vo-keyboard", "no"},
-            {"ytdl", "no"},
-            {"idle", "yes"},
-            // Holds the last frame at the end of a clip until the next file replaces it: no black
-            // between clips.
-            {"keep-open", "yes"},
-            {"background", "#000000"},
-            {"keepaspect", "yes"},
-            {"gpu-hwdec-interop", "no"},
-            // Without a sound card the default output fails and the file ends as an error; with
-            // the null output it plays silently and ends normally.
-            {"audio-fallback-to-null", "yes"},
-    };
-    static constexpr TOption Display[] = {{"vo", "libmpv"}};
-    static constexpr TOption Headless[] = {{"vo", "null"}, {"ao", "null"}};
-    for (const TOption &o : Common)
-        mpv_set_option_string(h, o.Name, o.Value);
-    if (options.Headless) {
-        for (const TOption &o : Headless)
-            mpv_set_option_string(h, o.Name, o.Value);
-        mpv_set_option_string(h, "hwdec", "no");
-    } else {
-        for (const TOption &o : Display)
-            mpv_set_option_string(h, o.Name, o.Value);
-        // Looked at once: mpv would otherwise try every decoder and sound system per clip.
-        const TMediaOutputs outputs = ProbeMediaOutputs(SystemMediaOutputPlaces());
-        mpv_set_option_string(h, "hwdec", outputs.HardwareDecoding ? "auto-safe" : "no");
-        if (!outputs.Sound)
-            mpv_set_option_string(h, "ao", "null");
+    const TMpvCore::TOptions coreOptions{.Headless = options.Headless,
+                                         .StartTimeoutMSecs = options.StartTimeoutMSecs};
+    FCores[0] = std::make_unique<TMpvCore>(coreOptions);
+    if (options.Prepare)
+        FCores[1] = std::make_unique<TMpvCore>(coreOptions);
+    for (const std::unique_ptr<TMpvCore> &core : FCores) {
+        if (!core)
+            continue;
+        TMpvCore *c = core.get();
+        // Only the showing core's news is the show's; a core that prepares says nothing anyway.
+        connect(c, &TMpvCore::GraphComplete, this, [this, c] {
+            if (c == Showing())
+                emit GraphComplete();
+        });
+        connect(c, &TMpvCore::FirstFrameShown, this, [this, c] {
+            if (c == Showing())
+                emit FirstFrameShown();
+        });
+        connect(c, &TMpvCore::PlaybackFailed, this, [this, c](const QString &message) {
+            if (c == Showing())
+                emit PlaybackFailed(message);
+        });
+        connect(c, &TMpvCore::LogMessage, this, &IPlaybackGraph::LogMessage);
     }
-
-    if (mpv_initialize(h) < 0) {
-        FHandle.reset();
-        return;
-    }
-    // mpv's own warnings and errors, for the log; its terminal output is off.
-    mpv_request_log_messages(h, "warn");
-    mpv_set_wakeup_callback(h, &TMpvGraph::Wakeup, this);
-    FStartTimer.setSingleShot(true);
-    connect(&FStartTimer, &QTimer::timeout, this, &TMpvGraph::StartTimedOut);
 }
 
-TMpvGraph::~TMpvGraph()
+TMpvGraph::~TMpvGraph() = default;
+
+bool TMpvGraph::IsValid() const
 {
-    // mpv's thread must be gone before this object is, so that no wakeup reaches a dead
-    // object; Drain calls already queued die with the QObject.
-    if (FHandle)
-        mpv_set_wakeup_callback(FHandle.get(), nullptr, nullptr);
-    FHandle.reset();
+    return FCores[0]->IsValid();
 }
 
-void TMpvGraph::Wakeup(void *self)
+mpv_handle *TMpvGraph::Handle() const
 {
-    // On mpv's thread: only hand over to the GUI thread, once per batch of events.
-    auto *graph = static_cast<TMpvGraph *>(self);
-    if (!graph->FDrainQueued.exchange(true))
-        QMetaObject::invokeMethod(graph, &TMpvGraph::Drain, Qt::QueuedConnection);
+    return FCores[0]->Handle();
 }
 
-void TMpvGraph::Drain()
+mpv_handle *TMpvGraph::SpareHandle() const
 {
-    FDrainQueued = false;
-    if (!FHandle)
-        return;
-    for (;;) {
-        const mpv_event *event = mpv_wait_event(FHandle.get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        HandleEvent(*event);
-    }
+    return FCores[1] && FCores[1]->IsValid() ? FCores[1]->Handle() : nullptr;
 }
 
 TStatus TMpvGraph::PlayFile(const QString &fileName)
 {
-    // Whatever played before is cut off: from here on its events are dropped.
-    ForgetEntry();
-    if (!FHandle)
-        return TStatus::Fail(tr("Видеосистема не запустилась: не могу воспроизвести %1")
-                                     .arg(QDir::toNativeSeparators(fileName)));
-    switch (FileKindOf(fileName)) {
-    case TFileKind::Missing:
-    case TFileKind::Folder:
-        return TStatus::Fail(FailureText(fileName, tr("файл не найден")));
-    case TFileKind::Other:
-        // mpv would open a FIFO and wait for a writer, or play a device for ever.
-        return TStatus::Fail(FailureText(fileName, tr("не является обычным файлом")));
-    case TFileKind::Regular:
-        break;
+    TMpvCore *spare = Spare();
+    if (!spare || fileName.isEmpty() || spare->PreparedFile() != fileName) {
+        if (spare)
+            spare->Stop();
+        return Showing()->PlayFile(fileName);
     }
-
-    // Nothing here waits for mpv's player thread: its video output may be waiting for a
-    // picture to be drawn on this very thread, and a wait would stall both. The entry's id
-    // comes back with the command's reply; opening the file and its first frame are answered
-    // by PlaybackFailed or FirstFrameShown.
-    mpv_handle *h = FHandle.get();
-    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    Unpause();
-    FLoadReply = ObservationID(++FGeneration, std::uint64_t(TProperty::LoadReply));
-    const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
-    const int error = mpv_command_async(h, FLoadReply, command);
-    if (error < 0) {
-        FLoadReply = 0;
-        return TStatus::Fail(FailureText(fileName, ErrorText(error)));
-    }
-    FEntryFile = fileName;
-    FEntryState = TEntryState::Queued;
-    if (FStartTimeoutMSecs > 0)
-        FStartTimer.start(FStartTimeoutMSecs);
+    // The prepared core takes over the picture; the one that showed lets go of its file.
+    TMpvCore *old = Showing();
+    FShowing = 1 - FShowing;
+    emit ShowingCoreChanged(int(FShowing));
+    Showing()->Activate();
+    old->Stop();
     return OkStatus();
-}
-
-void TMpvGraph::StartTimedOut()
-{
-    if (FEntryState == TEntryState::Queued || FEntryState == TEntryState::Started
-        || FEntryState == TEntryState::Loaded) {
-        const QString file = FEntryFile;
-        // mpv may still be stuck opening it; stopping lets the next file replace it at once.
-        Stop();
-        emit PlaybackFailed(FailureText(
-                file,
-                tr("файл не начал воспроизводиться за %1 с").arg(FStartTimeoutMSecs / 1000.0)));
-    }
 }
 
 void TMpvGraph::Stop()
 {
-    ForgetEntry();
-    if (!FHandle)
+    for (const std::unique_ptr<TMpvCore> &core : FCores) {
+        if (core)
+            core->Stop();
+    }
+}
+
+void TMpvGraph::PrepareFile(const QString &fileName)
+{
+    TMpvCore *spare = Spare();
+    if (!spare || !spare->IsValid())
         return;
-    const char *command[] = {"stop", nullptr};
-    mpv_command_async(FHandle.get(), 0, command);
-}
-
-void TMpvGraph::Unpause()
-{
-    int pause = 0;
-    mpv_set_property_async(FHandle.get(), 0, "pause", MPV_FORMAT_FLAG, &pause);
-}
-
-void TMpvGraph::ForgetEntry()
-{
-    if (FHandle && FObservation != 0)
-        mpv_unobserve_property(FHandle.get(), FObservation);
-    FObservation = 0;
-    FLoadReply = 0;
-    FEntryID = -1;
-    FEntryState = TEntryState::None;
-    FEntryFile.clear();
-    FStartTimer.stop();
-}
-
-void TMpvGraph::ObserveEntry()
-{
-    // A new observation reports its first value whatever the last one was. Observing the same
-    // property for the whole run could coalesce the end of one clip, the reset at the next
-    // load and the end of the next clip into no change at all, and the show would stall.
-    FObservation = ObservationID(++FGeneration, std::uint64_t(TProperty::EofReached));
-    mpv_observe_property(FHandle.get(), FObservation, "eof-reached", MPV_FORMAT_FLAG);
-}
-
-void TMpvGraph::HandleEvent(const mpv_event &event)
-{
-    // A slot of a signal emitted here may call PlayFile or Stop, which forget the entry this
-    // event was matched to, so nothing of the event or the entry is used after an emit.
-    switch (event.event_id) {
-    case MPV_EVENT_COMMAND_REPLY: {
-        if (FLoadReply == 0 || event.reply_userdata != FLoadReply)
-            break;
-        FLoadReply = 0;
-        if (event.error < 0) {
-            FailStart(FailureText(FEntryFile, ErrorText(event.error)));
-            break;
-        }
-        const auto *reply = static_cast<const mpv_event_command *>(event.data);
-        if (reply->result.format == MPV_FORMAT_NODE_MAP) {
-            const mpv_node_list *map = reply->result.u.list;
-            for (int i = 0; i < map->num; ++i) {
-                if (qstrcmp(map->keys[i], "playlist_entry_id") == 0
-                    && map->values[i].format == MPV_FORMAT_INT64)
-                    FEntryID = map->values[i].u.int64;
-            }
-        }
-        if (FEntryID < 0)
-            FailStart(FailureText(FEntryFile, ErrorText(MPV_ERROR_GENERIC)));
-        break;
+    if (fileName.isEmpty()) {
+        spare->Stop();
+        return;
     }
-    case MPV_EVENT_START_FILE: {
-        // The reply to loadfile comes before the file starts.
-        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
-        if (FEntryID >= 0 && start->playlist_entry_id == FEntryID
-            && FEntryState == TEntryState::Queued)
-            FEntryState = TEntryState::Started;
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        // Carries no entry id, but follows the START_FILE of the entry it belongs to.
-        if (FEntryState == TEntryState::Started) {
-            FEntryState = TEntryState::Loaded;
-            // Unpaused again now that the old file is gone: the old one, held at its end,
-            // may have paused the core after PlayFile unpaused it, and the new file would
-            // then sit on its first frame for ever.
-            Unpause();
-            ObserveEntry();
-        }
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        if (FEntryState == TEntryState::Loaded) {
-            FEntryState = TEntryState::Playing;
-            FStartTimer.stop();
-            emit FirstFrameShown();
-        }
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (FEntryID < 0 || end->playlist_entry_id != FEntryID || FEntryState == TEntryState::Done)
-            break;
-        if (FEntryState == TEntryState::Playing) {
-            // An error in the middle of a clip ends it like its end would: the show goes on.
-            Complete();
-        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            FailStart(FailureText(FEntryFile, ErrorText(end->error)));
-        } else {
-            Complete();
-        }
-        break;
-    }
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        if (event.reply_userdata != FObservation)
-            break;
-        const auto *property = static_cast<const mpv_event_property *>(event.data);
-        switch (TProperty(event.reply_userdata & ((1u << KindBits) - 1))) {
-        case TProperty::EofReached:
-            if (property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0
-                && (FEntryState == TEntryState::Loaded || FEntryState == TEntryState::Playing))
-                Complete();
-            break;
-        case TProperty::LoadReply:
-            break;
-        }
-        break;
-    }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        emit LogMessage(QStringLiteral("mpv/%1: %2")
-                                .arg(QString::fromUtf8(message->prefix),
-                                     QString::fromUtf8(message->text).trimmed()));
-        break;
-    }
-    default:
-        break;
-    }
+    if (spare->PreparedFile() == fileName)
+        return;
+    // A file that cannot even be started is simply not prepared: PlayFile will tell.
+    if (!spare->PrepareFile(fileName))
+        spare->Stop();
 }
 
-void TMpvGraph::Complete()
+QString TMpvGraph::PreparedFile() const
 {
-    FEntryState = TEntryState::Done;
-    FStartTimer.stop();
-    emit GraphComplete();
-}
-
-void TMpvGraph::FailStart(const QString &text)
-{
-    ForgetEntry();
-    emit PlaybackFailed(text);
-}
-
-QString TMpvGraph::FailureText(const QString &fileName, const QString &reason)
-{
-    return tr("Не могу воспроизвести %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
-}
-
-QString TMpvGraph::ErrorText(int error)
-{
-    switch (error) {
-    case MPV_ERROR_LOADING_FAILED:
-        return tr("файл не открывается");
-    case MPV_ERROR_UNKNOWN_FORMAT:
-        return tr("неизвестный формат");
-    case MPV_ERROR_NOTHING_TO_PLAY:
-        return tr("нет ни изображения, ни звука, которые можно воспроизвести");
-    case MPV_ERROR_VO_INIT_FAILED:
-        return tr("не удалось вывести изображение");
-    case MPV_ERROR_AO_INIT_FAILED:
-        return tr("не удалось вывести звук");
-    default:
-        return QString::fromUtf8(mpv_error_string(error));
-    }
+    return Spare() ? Spare()->PreparedFile() : QString();
 }

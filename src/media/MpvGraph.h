@@ -3,22 +3,24 @@
 #include "schedule/PlaybackGraph.h"
 
 #include <QString>
-#include <QTimer>
 
-#include <atomic>
-#include <cstdint>
+#include <array>
 #include <memory>
 
 struct mpv_handle;
-struct mpv_event;
+class TMpvCore;
 
-// The playback graph on libmpv. One mpv core lives as long as this object, because a core per
-// clip costs tens of milliseconds; each PlayFile is a new playlist entry of that core, and only
+// The playback graph on libmpv. Its mpv cores live as long as this object, because a core per
+// clip costs tens of milliseconds; each PlayFile is a new playlist entry of a core, and only
 // the entry loaded last may complete. With keep-open the last frame stays on screen until the
 // next file replaces it, so a cut from clip to clip shows no black.
 //
-// Lives on the GUI thread: mpv's wakeup callback queues a Drain there, and every signal is
-// emitted from it. Nothing here waits for mpv's player thread.
+// A second core makes the file named by PrepareFile ready meanwhile: opened, decoded up to its
+// first frame, paused and silent. A PlayFile of that file then switches the picture to that
+// core and lets it play, while the first core lets go of its file and becomes the one that
+// prepares next. A PlayFile of any other file plays on the showing core as without it.
+//
+// Lives on the GUI thread, as its cores do; every signal is emitted from the event loop.
 class TMpvGraph final : public IPlaybackGraph
 {
     Q_OBJECT
@@ -40,50 +42,32 @@ public:
     ~TMpvGraph() override;
 
     // False if mpv could not be created or initialised; PlayFile then always fails.
-    bool IsValid() const { return FHandle != nullptr; }
-    // For the video widget's render context, the only other code that talks to mpv.
-    mpv_handle *Handle() const { return FHandle.get(); }
+    bool IsValid() const;
+    // For the video widget's render contexts, the only other code that talks to mpv: the first
+    // core, which shows at the start, and the second (null when nothing is prepared ahead).
+    mpv_handle *Handle() const;
+    mpv_handle *SpareHandle() const;
 
     // Starts a file and returns at once. A missing file, and anything that is not a regular
     // file, fails here; a file that cannot be opened or decoded, or shows nothing within the
     // start timeout, fails a moment later through PlaybackFailed. FirstFrameShown is mpv's
-    // playback restart of the file; LogMessage lines read "mpv/<module>: <text>".
+    // playback restart of the file; LogMessage lines read "mpv/<module>: <text>". Whatever
+    // was prepared is used or let go: after PlayFile nothing is prepared.
     TStatus PlayFile(const QString &fileName) override;
     void Stop() override;
+    void PrepareFile(const QString &fileName) override;
+    // The file the spare core holds ready or is making ready; empty for none.
+    QString PreparedFile() const;
+
+signals:
+    // The picture now comes from this core (0 the first, 1 the second): the video widget draws
+    // it from here on.
+    void ShowingCoreChanged(int core);
 
 private:
-    struct TMpvDeleter
-    {
-        void operator()(mpv_handle *handle) const;
-    };
-    // Kinds of reply_userdata.
-    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2 };
-    // The way of the entry loaded last, from loadfile to its end.
-    enum class TEntryState { None, Queued, Started, Loaded, Playing, Done };
+    TMpvCore *Showing() const { return FCores[FShowing].get(); }
+    TMpvCore *Spare() const { return FCores[1 - FShowing].get(); }
 
-    static void Wakeup(void *self);
-    void Drain();
-    void HandleEvent(const mpv_event &event);
-    void ForgetEntry();
-    void ObserveEntry();
-    void Unpause();
-    void Complete();
-    void FailStart(const QString &text);
-    void StartTimedOut();
-    static QString FailureText(const QString &fileName, const QString &reason);
-    static QString ErrorText(int error);
-
-    const int FStartTimeoutMSecs;
-    std::unique_ptr<mpv_handle, TMpvDeleter> FHandle;
-    std::atomic_bool FDrainQueued = false;
-    // The playlist entry of the last PlayFile; events of any other entry are dropped.
-    std::int64_t FEntryID = -1;
-    TEntryState FEntryState = TEntryState::None;
-    QString FEntryFile;
-    // reply_userdata of the current entry's eof-reached observation, 0 for none.
-    std::uint64_t FObservation = 0;
-    // reply_userdata of the last loadfile while its reply is awaited, 0 otherwise.
-    std::uint64_t FLoadReply = 0;
-    std::uint64_t FGeneration = 0;
-    QTimer FStartTimer;
+    std::array<std::unique_ptr<TMpvCore>, 2> FCores;
+    size_t FShowing = 0;
 };

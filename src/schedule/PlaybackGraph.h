@@ -23,9 +23,10 @@ public:
     // What PlayFile will most likely be asked for next; empty for nothing. An engine may open
     // the file and make its first frame ready meanwhile, without showing it or sounding it, so
     // that a PlayFile of that file starts at once. Only a guess: a new one replaces the last,
-    // PlayFile of any other file drops it and works as without it, and nothing is ever
-    // signalled of a file that was only prepared. An engine that cannot prepare ignores it.
-    virtual void PrepareFile(const QString &fileName) { Q_UNUSED(fileName); }
+    // PlayFile of any other file works as without it, nothing is ever signalled of a file that
+    // was only prepared, and after PlayFile or Stop nothing is prepared. An engine that cannot
+    // prepare does nothing here.
+    virtual void PrepareFile(const QString &fileName) = 0;
 
 signals:
     // The current clip reached its end; once per clip, never for a clip that was cut off.

@@ -35,7 +35,14 @@ QString TSequencer::NothingPlaysText()
 
 TStatus TSequencer::PlayRow(int row)
 {
-    return FGraph.PlayFile(FScheduler.FileList().FileNameAt(row));
+    return PlayFile(FScheduler.FileList().FileNameAt(row));
+}
+
+TStatus TSequencer::PlayFile(const QString &fileName)
+{
+    // The engine uses or lets go of what it prepared: the next guess is told again.
+    FPrepared.clear();
+    return FGraph.PlayFile(fileName);
 }
 
 int TSequencer::RetryPauseMSecs() const
@@ -95,6 +102,7 @@ void TSequencer::acStopExecute()
     FStart = TStart::None;
     FWaiting = false;
     ResetRetries();
+    FPrepared.clear();
     FGraph.Stop();
     Halt(TStopReason::Operator);
 }
@@ -119,7 +127,7 @@ void TSequencer::ClockAlarm()
         FCurFileID = schedule.FileIDAt(row);
         FStart = TStart::Scheduled;
         FWaiting = false;
-        const TStatus started = FGraph.PlayFile(schedule.FileNameAt(row));
+        const TStatus started = PlayFile(schedule.FileNameAt(row));
         if (!started) {
             Report(started.Error());
             failed = true;

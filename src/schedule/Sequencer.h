@@ -98,6 +98,7 @@ signals:
 private:
     void Halt(TStopReason reason);
     TStatus PlayRow(int row);
+    TStatus PlayFile(const QString &fileName);
     void StepSchedule();
     void ClipEnded();
     // Starts the first constant-list row that plays, trying every row of the table once from

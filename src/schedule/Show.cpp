@@ -40,6 +40,7 @@ public:
         emit FShow.TraceLine(QStringLiteral("stop"));
         FGraph.Stop();
     }
+    void PrepareFile(const QString &fileName) override { FGraph.PrepareFile(fileName); }
 
 private:
     TShow &FShow;

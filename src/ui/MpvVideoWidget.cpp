@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 
 #include <mpv/client.h>
@@ -19,8 +20,36 @@ void *ProcAddress(void *, const char *name)
 
 TMpvVideoWidget::TMpvVideoWidget(mpv_handle *handle, QWidget *parent)
     : QOpenGLWidget(parent)
-    , FHandle(handle)
-{}
+{
+    for (size_t i = 0; i < FCores.size(); ++i) {
+        FCores[i].Widget = this;
+        FCores[i].Index = i;
+    }
+    FCores[0].Handle = handle;
+}
+
+void TMpvVideoWidget::SetSpareCore(mpv_handle *handle)
+{
+    FCores[1].Handle = handle;
+    // Its video output fails without a render context, as the first core's would.
+    if (FCores[0].Render && handle && !FCores[1].Render) {
+        makeCurrent();
+        CreateRender(FCores[1]);
+        doneCurrent();
+    }
+}
+
+void TMpvVideoWidget::SetShowingCore(int core)
+{
+    if (core < 0 || size_t(core) >= FCores.size() || !FCores[size_t(core)].Handle)
+        return;
+    FShowing = size_t(core);
+    // Its frame is waiting already: drawn at once.
+    if (isVisible() && !window()->isMinimized())
+        update();
+    else
+        RenderNow();
+}
 
 TMpvVideoWidget::~TMpvVideoWidget()
 {
@@ -32,7 +61,7 @@ TMpvVideoWidget::~TMpvVideoWidget()
 
 void TMpvVideoWidget::CreateRenderContext()
 {
-    if (FRender || !FHandle)
+    if (FCores[0].Render || !FCores[0].Handle)
         return;
     // The GL context needs the top-level's native window; grabbing the picture then makes it
     // and runs initializeGL, as a first show would.
@@ -42,13 +71,18 @@ void TMpvVideoWidget::CreateRenderContext()
 
 void TMpvVideoWidget::ReleaseRenderContext()
 {
-    if (!FRender)
+    if (!FCores[0].Render && !FCores[1].Render)
         return;
     // mpv deletes its GL objects here, so the context they belong to must be current.
     makeCurrent();
-    mpv_render_context_set_update_callback(FRender, nullptr, nullptr);
-    mpv_render_context_free(FRender);
-    FRender = nullptr;
+    for (TCore &core : FCores) {
+        if (!core.Render)
+            continue;
+        mpv_render_context_set_update_callback(core.Render, nullptr, nullptr);
+        mpv_render_context_free(core.Render);
+        core.Render = nullptr;
+    }
+    FAside.reset();
     doneCurrent();
 }
 
@@ -60,25 +94,31 @@ void TMpvVideoWidget::initializeGL()
             this,
             &TMpvVideoWidget::ReleaseRenderContext,
             Qt::UniqueConnection);
-    if (!FHandle || FRender)
-        return;
+    for (TCore &core : FCores)
+        CreateRender(core);
+}
 
+void TMpvVideoWidget::CreateRender(TCore &core)
+{
+    if (!core.Handle || core.Render)
+        return;
     mpv_opengl_init_params glInit{&ProcAddress, nullptr};
     mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
             {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&FRender, FHandle, params) < 0) {
-        FRender = nullptr;
+    if (mpv_render_context_create(&core.Render, core.Handle, params) < 0) {
+        core.Render = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(FRender, &TMpvVideoWidget::RenderUpdate, this);
+    mpv_render_context_set_update_callback(core.Render, &TMpvVideoWidget::RenderUpdate, &core);
 }
 
 void TMpvVideoWidget::paintGL()
 {
-    if (!FRender) {
+    mpv_render_context *render = FCores[FShowing].Render;
+    if (!render) {
         QOpenGLFunctions *gl = context()->functions();
         gl->glClearColor(0, 0, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
@@ -99,7 +139,7 @@ void TMpvVideoWidget::paintGL()
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
             {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(FRender, params);
+    mpv_render_context_render(render, params);
     if (FFrameProbe && fbo.w > 0 && fbo.h > 0) {
         unsigned char pixel[4] = {};
         QOpenGLFunctions *gl = context()->functions();
@@ -110,23 +150,31 @@ void TMpvVideoWidget::paintGL()
     }
 }
 
-void TMpvVideoWidget::RenderUpdate(void *self)
+void TMpvVideoWidget::RenderUpdate(void *core)
 {
     // On one of mpv's threads: only hand over to the GUI thread.
-    auto *widget = static_cast<TMpvVideoWidget *>(self);
-    if (!widget->FUpdateQueued.exchange(true))
-        QMetaObject::invokeMethod(widget, &TMpvVideoWidget::RenderRequested, Qt::QueuedConnection);
+    auto *c = static_cast<TCore *>(core);
+    if (!c->UpdateQueued.exchange(true))
+        QMetaObject::invokeMethod(
+                c->Widget,
+                [widget = c->Widget, index = c->Index] { widget->RenderRequested(index); },
+                Qt::QueuedConnection);
 }
 
-void TMpvVideoWidget::RenderRequested()
+void TMpvVideoWidget::RenderRequested(size_t index)
 {
-    FUpdateQueued = false;
-    if (!FRender)
+    TCore &core = FCores[index];
+    core.UpdateQueued = false;
+    if (!core.Render)
         return;
     // mpv wants to hear after each of its calls what there is to do; work it queued for this
     // thread is done in here too.
-    if (!(mpv_render_context_update(FRender) & MPV_RENDER_UPDATE_FRAME))
+    if (!(mpv_render_context_update(core.Render) & MPV_RENDER_UPDATE_FRAME))
         return;
+    if (index != FShowing) {
+        RenderAside(core);
+        return;
+    }
     if (isVisible() && !window()->isMinimized()) {
         update();
         return;
@@ -136,9 +184,25 @@ void TMpvVideoWidget::RenderRequested()
     RenderNow();
 }
 
+void TMpvVideoWidget::RenderAside(TCore &core)
+{
+    makeCurrent();
+    if (!FAside)
+        FAside = std::make_unique<QOpenGLFramebufferObject>(16, 16);
+    mpv_opengl_fbo fbo{static_cast<int>(FAside->handle()), FAside->width(), FAside->height(), 0};
+    int blockForTargetTime = 0;
+    mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(core.Render, params);
+    doneCurrent();
+}
+
 void TMpvVideoWidget::RenderNow()
 {
-    if (!FRender)
+    if (!FCores[FShowing].Render)
         return;
     makeCurrent();
     paintGL();

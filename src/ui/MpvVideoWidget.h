@@ -3,8 +3,10 @@
 #include <QOpenGLWidget>
 #include <QRgb>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -15,6 +17,8 @@ struct mpv_render_context;
 // The render context is tied to this widget's GL context: it is made in initializeGL and freed
 // before that context goes away, and in any case before the widget does. The mpv core must
 // therefore outlive the widget, or ReleaseRenderContext must be called before it is destroyed.
+class QOpenGLFramebufferObject;
+
 class TMpvVideoWidget final : public QOpenGLWidget
 {
     Q_OBJECT
@@ -24,7 +28,13 @@ public:
     explicit TMpvVideoWidget(mpv_handle *handle, QWidget *parent = nullptr);
     ~TMpvVideoWidget() override;
 
-    bool HasRenderContext() const { return FRender != nullptr; }
+    // A second core, which makes the next file ready out of sight until SetShowingCore names
+    // it. Given before the widget is first shown or its render context made.
+    void SetSpareCore(mpv_handle *handle);
+    // The core whose picture the widget draws from now on: 0 the one given first, 1 the spare.
+    void SetShowingCore(int core);
+
+    bool HasRenderContext() const { return FCores[0].Render != nullptr; }
     // Makes the GL context and the render context now, without showing anything. A
     // QOpenGLWidget otherwise waits for its first show, but mpv's video output fails at once
     // without a render context, and playback starts whether the window was shown or not.
@@ -42,12 +52,24 @@ protected:
     void paintGL() override;
 
 private:
-    static void RenderUpdate(void *self);
-    void RenderRequested();
+    struct TCore
+    {
+        TMpvVideoWidget *Widget = nullptr;
+        size_t Index = 0;
+        mpv_handle *Handle = nullptr;
+        mpv_render_context *Render = nullptr;
+        // One queued RenderRequested at a time, however often mpv asks.
+        std::atomic_bool UpdateQueued = false;
+    };
+
+    static void RenderUpdate(void *core);
+    void RenderRequested(size_t core);
+    void CreateRender(TCore &core);
+    // A frame of the core out of sight, taken so that mpv goes on: drawn where nobody sees it.
+    void RenderAside(TCore &core);
 
     std::function<void(QRgb)> FFrameProbe;
-    mpv_handle *FHandle;
-    mpv_render_context *FRender = nullptr;
-    // One queued RenderRequested at a time, however often mpv asks.
-    std::atomic_bool FUpdateQueued = false;
+    std::array<TCore, 2> FCores;
+    size_t FShowing = 0;
+    std::unique_ptr<QOpenGLFramebufferObject> FAside;
 };

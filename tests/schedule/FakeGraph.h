@@ -25,6 +25,8 @@ public:
     {
         const QString name = QFileInfo(fileName).completeBaseName();
         Played << name;
+        // What was prepared is used or let go.
+        Prepared.clear();
         // A new file cuts off the last one, and with it any news of it not yet delivered.
         FPending = TPending::None;
         Current.clear();
@@ -49,6 +51,7 @@ public:
     {
         ++Stops;
         Current.clear();
+        Prepared.clear();
         FPending = TPending::None;
     }
 

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "playlist/Result.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+
+// One mpv core and the file it plays: the playlist entry loaded last is the only one whose
+// news counts. A file may also be loaded paused and quiet, to be made ready ahead: nothing of
+// it is signalled until Activate, when it plays on from its first frame.
+//
+// Lives on the GUI thread: mpv's wakeup callback queues a Drain there, and every signal is
+// emitted from it. Nothing here waits for mpv's player thread.
+class TMpvCore final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMpvCore)
+public:
+    struct TOptions
+    {
+        bool Headless = false;
+        int StartTimeoutMSecs = 15000;
+    };
+
+    explicit TMpvCore(const TOptions &options, QObject *parent = nullptr);
+    ~TMpvCore() override;
+
+    bool IsValid() const { return FHandle != nullptr; }
+    mpv_handle *Handle() const { return FHandle.get(); }
+
+    // Starts a file and returns at once, cutting off what played; see TMpvGraph::PlayFile.
+    TStatus PlayFile(const QString &fileName);
+    // Loads a file paused and says nothing of it: it waits on its first frame for Activate.
+    // False when it cannot even be started.
+    bool PrepareFile(const QString &fileName);
+    // The file made ready last, while it may still play: its name, or empty when it failed.
+    QString PreparedFile() const;
+    // The prepared file plays on from where it stands, with its news signalled from here on;
+    // its first frame is told (a moment later) even when it was ready before.
+    void Activate();
+    void Stop();
+
+signals:
+    void GraphComplete();
+    void FirstFrameShown();
+    void PlaybackFailed(const QString &message);
+    void LogMessage(const QString &line);
+
+private:
+    struct TMpvDeleter
+    {
+        void operator()(mpv_handle *handle) const;
+    };
+    // Kinds of reply_userdata.
+    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2 };
+    // The way of the entry loaded last, from loadfile to its end.
+    enum class TEntryState { None, Queued, Started, Loaded, Playing, Done };
+
+    static void Wakeup(void *self);
+    TStatus Load(const QString &fileName);
+    void Drain();
+    void HandleEvent(const mpv_event &event);
+    void ForgetEntry();
+    void ObserveEntry();
+    void SetPause(bool pause);
+    void Complete();
+    void FailStart(const QString &text);
+    void StartTimedOut();
+    static QString FailureText(const QString &fileName, const QString &reason);
+    static QString ErrorText(int error);
+
+    const int FStartTimeoutMSecs;
+    std::unique_ptr<mpv_handle, TMpvDeleter> FHandle;
+    std::atomic_bool FDrainQueued = false;
+    // The playlist entry of the last load; events of any other entry are dropped.
+    std::int64_t FEntryID = -1;
+    TEntryState FEntryState = TEntryState::None;
+    QString FEntryFile;
+    // The entry was loaded to be made ready: paused, and nothing of it is signalled.
+    bool FPreparing = false;
+    // reply_userdata of the current entry's eof-reached observation, 0 for none.
+    std::uint64_t FObservation = 0;
+    // reply_userdata of the last loadfile while its reply is awaited, 0 otherwise.
+    std::uint64_t FLoadReply = 0;
+    std::uint64_t FGeneration = 0;
+    // Counts Activate calls, so that a first-frame notice queued by one is dropped when the
+    // file was cut off before it arrived.
+    std::uint64_t FActivation = 0;
+    QTimer FStartTimer;
+};
