@@ -276,6 +276,116 @@ TEST(MpvGraphLifetime, DestroyingWhilePlayingIsClean)
     EXPECT_TRUE(again.IsValid());
 }
 
+// A file made ready ahead: taken at once when it is asked for, and never in the way when it is
+// not. Whatever happens, the clip asked for last is the one that plays, and its news is the
+// only news.
+class MpvPrepareTest : public MpvGraphTest
+{
+protected:
+    MpvPrepareTest()
+    {
+        QObject::connect(&Graph, &TMpvGraph::FirstFrameShown, [this] { ++FirstFrames; });
+    }
+    // Made ready: its first frame is waiting (or it failed quietly), which takes a moment.
+    void Prepare(const QString &file)
+    {
+        Graph.PrepareFile(file);
+        Settle(600);
+    }
+    int FirstFrames = 0;
+};
+
+TEST_F(MpvPrepareTest, APreparedFileStartsWhenAskedForAndTellsItsFrameAndItsEnd)
+{
+    const QStringList &clips = ThreeClips();
+    ASSERT_TRUE(Graph.PlayFile(clips[0]));
+    Prepare(clips[1]);
+    EXPECT_EQ(Graph.PreparedFile(), clips[1]);
+    EXPECT_EQ(FirstFrames, 1) << "a prepared file says nothing of itself";
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    ASSERT_TRUE(Graph.PlayFile(clips[1]));
+    EXPECT_TRUE(Graph.PreparedFile().isEmpty()) << "used up";
+    // Never from inside PlayFile.
+    EXPECT_EQ(FirstFrames, 1);
+    ASSERT_TRUE(WaitUntil([&] { return FirstFrames == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 2; }));
+    // Back to the first core, prepared again.
+    Prepare(clips[2]);
+    ASSERT_TRUE(Graph.PlayFile(clips[2]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 3; }));
+    Settle(300);
+    EXPECT_EQ(FirstFrames, 3);
+    EXPECT_EQ(Completions, 3);
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
+TEST_F(MpvPrepareTest, AGuessThatIsNotUsedIsDroppedAndTheFileAskedForPlays)
+{
+    const QStringList &clips = ThreeClips();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Then;
+        bool Plays; // clips[2] plays to its end afterwards
+    };
+    const std::vector<TCase> cases{
+            {"another file asked for", [&] { ASSERT_TRUE(Graph.PlayFile(clips[2])); }, true},
+            {"another guess",
+             [&] {
+                 Prepare(clips[0]);
+                 EXPECT_EQ(Graph.PreparedFile(), clips[0]);
+                 ASSERT_TRUE(Graph.PlayFile(clips[2]));
+             },
+             true},
+            {"no guess",
+             [&] {
+                 Graph.PrepareFile({});
+                 EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+                 ASSERT_TRUE(Graph.PlayFile(clips[2]));
+             },
+             true},
+            {"stopped", [&] { Graph.Stop(); }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Completions = FirstFrames = 0;
+        Failures.clear();
+        ASSERT_TRUE(Graph.PlayFile(LongClip()));
+        ASSERT_TRUE(WaitUntil([&] { return FirstFrames == 1; }));
+        Prepare(clips[1]);
+        c.Then();
+        EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+        if (c.Plays) {
+            ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+            EXPECT_EQ(FirstFrames, 2);
+        }
+        Settle(300);
+        EXPECT_EQ(Completions, c.Plays ? 1 : 0);
+        EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+    }
+}
+
+TEST_F(MpvPrepareTest, AFileThatFailsWhilePreparedFailsOnlyWhenItIsAskedFor)
+{
+    ASSERT_TRUE(Graph.PlayFile(LongClip()));
+    for (const QString &file :
+         {TestClips::Path(TClip::TextAvi), TestClips::Folder().filePath("no such file.avi")}) {
+        SCOPED_TRACE(file.toStdString());
+        Failures.clear();
+        Prepare(file);
+        EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+        EXPECT_TRUE(Failures.isEmpty()) << "nobody asked for it yet";
+        // Asked for, it fails as it would have without the guess.
+        const TStatus started = Graph.PlayFile(file);
+        if (started) {
+            EXPECT_TRUE(WaitUntil([&] { return Failures.size() == 1; }));
+        }
+        Settle(300);
+        EXPECT_EQ(Failures.size() + (started ? 0 : 1), 1);
+    }
+    EXPECT_EQ(Completions, 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
