@@ -44,11 +44,9 @@ void TMpvVideoWidget::SetShowingCore(int core)
     if (core < 0 || size_t(core) >= FCores.size() || !FCores[size_t(core)].Handle)
         return;
     FShowing = size_t(core);
-    // Its frame is waiting already: drawn at once.
-    if (isVisible() && !window()->isMinimized())
-        update();
-    else
-        RenderNow();
+    // Its first frame is waiting already: drawn at once, before the core, let go, moves on
+    // to its next one.
+    RenderNow();
 }
 
 TMpvVideoWidget::~TMpvVideoWidget()

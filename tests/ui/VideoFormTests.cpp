@@ -290,4 +290,92 @@ TEST_F(VideoFormTest, PlaybackGoesOnWhileTheWindowIsHidden)
     form.Video().ReleaseRenderContext();
 }
 
+// A clip whose first frame has a colour of its own, so that a picture shows where it began.
+QString MarkedClip(const char *name, const char *first, const char *rest, const char *seconds)
+{
+    return TestClips::RunFfmpeg(
+            name,
+            {"-f",
+             "lavfi",
+             "-i",
+             QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest)),
+             "-t",
+             QLatin1String(seconds),
+             "-vf",
+             QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,0)'").arg(QLatin1String(first)),
+             "-c:v",
+             "mpeg4",
+             "-q:v",
+             "2"});
+}
+
+// What the prepared core shows when the show switches to it: its clip from the first frame,
+// and after it the interrupted clip from its beginning again.
+TEST_F(VideoFormTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOneFromItsStart)
+{
+    const QString loop = MarkedClip("loop-marked.avi", "yellow", "green", "2");
+    const QString news = MarkedClip("news-marked.avi", "red", "blue", "1");
+    TMpvGraph graph(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph.IsValid());
+    TVideoForm form(graph.Handle(), IniFileName());
+    form.Video().SetSpareCore(graph.SpareHandle());
+    QObject::connect(&graph,
+                     &TMpvGraph::ShowingCoreChanged,
+                     &form.Video(),
+                     &TMpvVideoWidget::SetShowingCore);
+    std::vector<QColor> drawn;
+    form.Video().SetFrameProbe([&](QRgb centre) { drawn.emplace_back(centre); });
+    ShowAndWait(form);
+    QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
+    QSignalSpy restart(&graph, &TMpvGraph::FirstFrameShown);
+
+    const auto hue = [](const QColor &c) {
+        if (c.red() > 180 && c.green() > 180 && c.blue() < 80)
+            return 'y';
+        if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+            return 'r';
+        if (c.green() > 90 && c.red() < 80 && c.blue() < 80)
+            return 'g';
+        if (c.blue() > 180 && c.red() < 80 && c.green() < 80)
+            return 'b';
+        return '?';
+    };
+    // The colours drawn since `from`, each run of one colour once.
+    const auto runs = [&](size_t from) {
+        std::string seen;
+        for (size_t i = from; i < drawn.size(); ++i) {
+            const char h = hue(drawn[i]);
+            if (seen.empty() || seen.back() != h)
+                seen += h;
+        }
+        return seen;
+    };
+
+    ASSERT_TRUE(graph.PlayFile(loop));
+    ASSERT_TRUE(restart.wait(10000));
+    graph.PrepareFile(news);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hue(drawn.empty() ? QColor() : drawn.back()) == 'g'; },
+                                10000));
+    QTest::qWait(500);
+    ASSERT_EQ(graph.PreparedFile(), news);
+    // The alarm: the scheduled clip, from its first frame.
+    const size_t beforeNews = drawn.size();
+    ASSERT_TRUE(graph.PlayFile(news));
+    ASSERT_TRUE(restart.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs(beforeNews).find('b') != std::string::npos; },
+                                10000));
+    // Nothing of the loop is drawn again once it is asked for, and no frame of it is skipped.
+    EXPECT_EQ(runs(beforeNews).substr(0, 2), "rb") << runs(beforeNews);
+    // Meanwhile the interrupted clip is made ready, and after the scheduled one it starts from
+    // its beginning.
+    graph.PrepareFile(loop);
+    ASSERT_TRUE(complete.wait(10000));
+    const size_t beforeLoop = drawn.size();
+    ASSERT_TRUE(graph.PlayFile(loop));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs(beforeLoop).find('g') != std::string::npos; },
+                                10000));
+    EXPECT_EQ(runs(beforeLoop).substr(0, 2), "yg") << runs(beforeLoop);
+    form.Video().ReleaseRenderContext();
+}
+
 } // namespace
