@@ -57,6 +57,11 @@ build_sanitized() {
     cmake --build build-san -j "$jobs"
 }
 
+# The prepare benchmark weighs the player's CPU against the mpv program playing the same file.
+if [[ $mode == bench ]]; then
+    packages+=(mpv)
+fi
+
 install_missing
 ensure_locale
 case "$mode" in
@@ -84,7 +89,7 @@ bench)
     bench/cli-format.sh build/bin
     ./build/bin/seansor-probe-bench
     runtime=$(mktemp -d)
-    for b in "accuracy 20" "cuts 20" "memory 2000 200"; do
+    for b in "accuracy 20" "cuts 20" "memory 2000 200" "prepare"; do
         echo "== seansor-show-bench $b"
         # shellcheck disable=SC2086
         XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
