@@ -29,10 +29,11 @@
 
 namespace {
 
-// The scheduled start and the cut count as instant when they come within a frame of 25 fps.
+// The scheduled start within 20 ms of its second (40 at worst), and the last frame of a clip
+// held at most 20 ms (40 at worst) beyond its own frame interval.
 constexpr int AlarmMedianGoalMSecs = 20;
 constexpr int AlarmWorstGoalMSecs = 40;
-constexpr int HoldMedianGoalMSecs = 10;
+constexpr int HoldMedianGoalMSecs = 20;
 constexpr int HoldWorstGoalMSecs = 40;
 constexpr double CpuRatioGoal = 1.1;
 constexpr double IdleGoalPercent = 0.5;

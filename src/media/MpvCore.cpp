@@ -1,6 +1,5 @@
 #include "MpvCore.h"
 
-#include "MediaOutputs.h"
 #include "playlist/RegularFile.h"
 
 #include <QDir>
@@ -75,10 +74,9 @@ TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
     } else {
         for (const TOption &o : Display)
             mpv_set_option_string(h, o.Name, o.Value);
-        // Looked at once: mpv would otherwise try every decoder and sound system per clip.
-        const TMediaOutputs outputs = ProbeMediaOutputs(SystemMediaOutputPlaces());
-        mpv_set_option_string(h, "hwdec", outputs.HardwareDecoding ? "auto-safe" : "no");
-        if (!outputs.Sound)
+        // Decided once: mpv would otherwise try every decoder and sound system per clip.
+        mpv_set_option_string(h, "hwdec", options.Outputs.HardwareDecoding ? "auto-safe" : "no");
+        if (!options.Outputs.Sound)
             mpv_set_option_string(h, "ao", "null");
     }
 
@@ -105,9 +103,9 @@ TMpvCore::~TMpvCore()
 void TMpvCore::Wakeup(void *self)
 {
     // On mpv's thread: only hand over to the GUI thread, once per batch of events.
-    auto *graph = static_cast<TMpvCore *>(self);
-    if (!graph->FDrainQueued.exchange(true))
-        QMetaObject::invokeMethod(graph, &TMpvCore::Drain, Qt::QueuedConnection);
+    auto *core = static_cast<TMpvCore *>(self);
+    if (!core->FDrainQueued.exchange(true))
+        QMetaObject::invokeMethod(core, &TMpvCore::Drain, Qt::QueuedConnection);
 }
 
 void TMpvCore::Drain()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaOutputs.h"
 #include "playlist/Result.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ public:
     {
         bool Headless = false;
         int StartTimeoutMSecs = 15000;
+        // What the machine has to decode and sound on, looked at once for all cores.
+        TMediaOutputs Outputs;
     };
 
     explicit TMpvCore(const TOptions &options, QObject *parent = nullptr);

@@ -1,12 +1,17 @@
 #include "MpvGraph.h"
 
+#include "MediaOutputs.h"
 #include "MpvCore.h"
 
 TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
     : IPlaybackGraph(parent)
 {
-    const TMpvCore::TOptions coreOptions{.Headless = options.Headless,
-                                         .StartTimeoutMSecs = options.StartTimeoutMSecs};
+    TMpvCore::TOptions coreOptions;
+    coreOptions.Headless = options.Headless;
+    coreOptions.StartTimeoutMSecs = options.StartTimeoutMSecs;
+    // Looked at once for both cores.
+    if (!options.Headless)
+        coreOptions.Outputs = ProbeMediaOutputs(SystemMediaOutputPlaces());
     FCores[0] = std::make_unique<TMpvCore>(coreOptions);
     if (options.Prepare)
         FCores[1] = std::make_unique<TMpvCore>(coreOptions);

@@ -317,9 +317,11 @@ QString TSequencer::NextFileGuess() const
     const TFileListTable &files = FScheduler.FileList();
     const int count = files.RecordCount();
     const int current = files.RowOfFileID(FCurFileID);
-    // The next constant-list row, wrapping; from the top when the current row is gone.
-    for (int step = current < 0 ? 0 : 1; step <= count; ++step) {
-        const int row = ((current < 0 ? 0 : current) + step) % std::max(count, 1);
+    // The next constant-list row, wrapping, the current one last; from the top when the
+    // current row is gone.
+    const int from = current < 0 ? 0 : current + 1;
+    for (int i = 0; i < count; ++i) {
+        const int row = (from + i) % count;
         if (files.IsConstantRow(row))
             return files.FileNameAt(row);
     }
