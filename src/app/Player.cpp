@@ -6,6 +6,8 @@
 #include "ui/VideoForm.h"
 #include "ui/WindowLayout.h"
 
+#include <QPointer>
+
 namespace {
 
 // A centre this dark is a black frame, not a dark picture of a clip.
@@ -40,6 +42,14 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
             &TMpvGraph::ShowingCoreChanged,
             &FVideoForm->Video(),
             &TMpvVideoWidget::SetShowingCore);
+    // At the end of a clip the switch waits for its last frame's time on screen.
+    FGraph->SetCutPacer([video = QPointer<TMpvVideoWidget>(&FVideoForm->Video())](
+                                std::function<void()> cut) {
+        if (video)
+            video->PaceCut(std::move(cut));
+        else
+            cut();
+    });
     // The show goes on without its window's place stored; whoever started it learns why.
     connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TPlayer::Message);
     if (options.TraceFrames) {

@@ -63,7 +63,13 @@ TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
             // the null output it plays silently and ends normally.
             {"audio-fallback-to-null", "yes"},
     };
-    static constexpr TOption Display[] = {{"vo", "libmpv"}};
+    static constexpr TOption Display[] = {
+            {"vo", "libmpv"},
+            // Each frame is handed over at its display time, as the video widget draws it at
+            // once: with mpv's default of 50 ms ahead, pictures would run ahead of the sound,
+            // and a clip's first frames would be cut short while the lead builds up.
+            {"video-timing-offset", "0"},
+    };
     static constexpr TOption Headless[] = {{"vo", "null"}, {"ao", "null"}};
     for (const TOption &o : Common)
         mpv_set_option_string(h, o.Name, o.Value);

@@ -46,6 +46,8 @@ public:
     bool PrepareFile(const QString &fileName);
     // The file made ready last, while it may still play: its name, or empty when it failed.
     QString PreparedFile() const;
+    // The file played to its end and holds its last frame.
+    bool AtEnd() const { return FEntryState == TEntryState::Done; }
     // The prepared file plays on from where it stands, with its news signalled from here on;
     // its first frame is told (a moment later) even when it was ready before.
     void Activate();

@@ -3,6 +3,10 @@
 #include "MediaOutputs.h"
 #include "MpvCore.h"
 
+#include <QPointer>
+
+#include <utility>
+
 TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
     : IPlaybackGraph(parent)
 {
@@ -55,23 +59,57 @@ mpv_handle *TMpvGraph::SpareHandle() const
 
 TStatus TMpvGraph::PlayFile(const QString &fileName)
 {
+    DropCut();
     TMpvCore *spare = Spare();
     if (!spare || fileName.isEmpty() || spare->PreparedFile() != fileName) {
         if (spare)
             spare->Stop();
         return Showing()->PlayFile(fileName);
     }
-    // The prepared core takes over the picture; the one that showed lets go of its file.
-    TMpvCore *old = Showing();
+    // The prepared core takes over; the one that showed lets go of its file once its last
+    // frame, if it ended, has had its time.
+    const bool lastFrameOwed = Showing()->AtEnd() && FCutPacer;
     FShowing = 1 - FShowing;
+    FCutWaits = true;
+    const std::uint64_t cut = ++FCut;
+    if (lastFrameOwed) {
+        FCutPacer([graph = QPointer<TMpvGraph>(this), cut] {
+            if (graph && graph->FCut == cut)
+                graph->FinishCut();
+        });
+    } else {
+        FinishCut();
+    }
+    return OkStatus();
+}
+
+void TMpvGraph::FinishCut()
+{
+    if (!FCutWaits)
+        return;
+    FCutWaits = false;
+    TMpvCore *old = Spare();
     emit ShowingCoreChanged(int(FShowing));
     Showing()->Activate();
     old->Stop();
-    return OkStatus();
+    const QString next = std::exchange(FPrepareAfterCut, QString());
+    if (!next.isEmpty())
+        PrepareFile(next);
+}
+
+void TMpvGraph::DropCut()
+{
+    if (!FCutWaits)
+        return;
+    FCutWaits = false;
+    ++FCut;
+    FShowing = 1 - FShowing;
+    FPrepareAfterCut.clear();
 }
 
 void TMpvGraph::Stop()
 {
+    DropCut();
     for (const std::unique_ptr<TMpvCore> &core : FCores) {
         if (core)
             core->Stop();
@@ -83,6 +121,11 @@ void TMpvGraph::PrepareFile(const QString &fileName)
     TMpvCore *spare = Spare();
     if (!spare || !spare->IsValid())
         return;
+    if (FCutWaits) {
+        // The spare core still shows the last frame of the clip that ended.
+        FPrepareAfterCut = fileName;
+        return;
+    }
     if (fileName.isEmpty()) {
         spare->Stop();
         return;
@@ -96,5 +139,7 @@ void TMpvGraph::PrepareFile(const QString &fileName)
 
 QString TMpvGraph::PreparedFile() const
 {
+    if (FCutWaits)
+        return FPrepareAfterCut;
     return Spare() ? Spare()->PreparedFile() : QString();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -19,6 +21,11 @@ class TMpvCore;
 // first frame, paused and silent. A PlayFile of that file then switches the picture to that
 // core and lets it play, while the first core lets go of its file and becomes the one that
 // prepares next. A PlayFile of any other file plays on the showing core as without it.
+//
+// When the prepared file is asked for as the showing clip ends, that clip's last frame has only
+// just been handed over and is still owed its time on screen. A cut pacer, given by whoever
+// draws the picture, then decides when the switch happens; without one it happens at once. A
+// scheduled clip cutting into a clip that still plays switches at once either way.
 //
 // Lives on the GUI thread, as its cores do; every signal is emitted from the event loop.
 class TMpvGraph final : public IPlaybackGraph
@@ -59,6 +66,12 @@ public:
     // The file the spare core holds ready or is making ready; empty for none.
     QString PreparedFile() const;
 
+    // Handed the switch to a prepared file at the end of a clip, and calls it, once, when the
+    // clip's last frame has had its time: at once or later from the event loop. A call after
+    // another PlayFile or Stop took the switch back does nothing.
+    using TCutPacer = std::function<void(std::function<void()> cut)>;
+    void SetCutPacer(TCutPacer pacer) { FCutPacer = std::move(pacer); }
+
 signals:
     // The picture now comes from this core (0 the first, 1 the second): the video widget draws
     // it from here on.
@@ -67,7 +80,20 @@ signals:
 private:
     TMpvCore *Showing() const { return FCores[FShowing].get(); }
     TMpvCore *Spare() const { return FCores[1 - FShowing].get(); }
+    // The switch to the prepared core, decided by PlayFile, carried out: the picture and the
+    // news come from it from here on.
+    void FinishCut();
+    // A switch not yet carried out is taken back: the core that shows goes on showing.
+    void DropCut();
 
     std::array<std::unique_ptr<TMpvCore>, 2> FCores;
+    // The core whose news is the show's. While a switch waits, that is already the prepared
+    // core, and the other one still shows its last frame.
     size_t FShowing = 0;
+    TCutPacer FCutPacer;
+    bool FCutWaits = false;
+    // Counts switches, so that a pacer's call for one taken back does nothing.
+    std::uint64_t FCut = 0;
+    // What PrepareFile named while a switch waited: prepared on the core let go once it is done.
+    QString FPrepareAfterCut;
 };

@@ -8,6 +8,8 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include <utility>
+
 namespace {
 
 void *ProcAddress(void *, const char *name)
@@ -26,6 +28,16 @@ TMpvVideoWidget::TMpvVideoWidget(mpv_handle *handle, QWidget *parent)
         FCores[i].Index = i;
     }
     FCores[0].Handle = handle;
+    FClock.start();
+    FCutTimer.setSingleShot(true);
+    FCutTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FCutTimer, &QTimer::timeout, this, [this] {
+        // A frame awaited that never came: the interval runs from the last one drawn.
+        if (FCutAwaitsFrame)
+            ArmCut();
+        else
+            FireCut();
+    });
 }
 
 void TMpvVideoWidget::SetSpareCore(mpv_handle *handle)
@@ -44,9 +56,43 @@ void TMpvVideoWidget::SetShowingCore(int core)
     if (core < 0 || size_t(core) >= FCores.size() || !FCores[size_t(core)].Handle)
         return;
     FShowing = size_t(core);
+    FCores[FShowing].FramePending = false;
+    FFrameDrawnMSecs = -1;
     // Its first frame is waiting already: drawn at once, before the core, let go, moves on
     // to its next one.
     RenderNow();
+}
+
+void TMpvVideoWidget::PaceCut(std::function<void()> cut)
+{
+    FCut = std::move(cut);
+    const TCore &core = FCores[FShowing];
+    // The frame mpv handed over just before the clip's end is usually still on its way here.
+    FCutAwaitsFrame = core.FramePending || core.UpdateQueued;
+    if (FCutAwaitsFrame)
+        FCutTimer.start(2 * core.FrameMSecs);
+    else
+        ArmCut();
+}
+
+void TMpvVideoWidget::ArmCut()
+{
+    FCutAwaitsFrame = false;
+    const std::int64_t wait = FFrameDrawnMSecs < 0
+            ? 0
+            : FFrameDrawnMSecs + FCores[FShowing].FrameMSecs - FClock.elapsed();
+    if (wait <= 0)
+        FireCut();
+    else
+        FCutTimer.start(int(wait));
+}
+
+void TMpvVideoWidget::FireCut()
+{
+    FCutTimer.stop();
+    FCutAwaitsFrame = false;
+    if (std::function<void()> cut = std::exchange(FCut, nullptr))
+        cut();
 }
 
 TMpvVideoWidget::~TMpvVideoWidget()
@@ -138,6 +184,12 @@ void TMpvVideoWidget::paintGL()
             {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(render, params);
+    if (TCore &core = FCores[FShowing]; core.FramePending) {
+        core.FramePending = false;
+        FFrameDrawnMSecs = FClock.elapsed();
+        if (FCutAwaitsFrame)
+            ArmCut();
+    }
     if (FFrameProbe && fbo.w > 0 && fbo.h > 0) {
         unsigned char pixel[4] = {};
         QOpenGLFunctions *gl = context()->functions();
@@ -173,6 +225,8 @@ void TMpvVideoWidget::RenderRequested(size_t index)
         RenderAside(core);
         return;
     }
+    NoteFrameTime(core);
+    core.FramePending = true;
     if (isVisible() && !window()->isMinimized()) {
         update();
         return;
@@ -180,6 +234,22 @@ void TMpvVideoWidget::RenderRequested(size_t index)
     // Nothing paints a hidden widget, and mpv holds back the next frame (and the next clip)
     // until the last one was rendered: render it here, where nobody sees it.
     RenderNow();
+}
+
+void TMpvVideoWidget::NoteFrameTime(TCore &core)
+{
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(core.Render, param) < 0
+        || !(info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+        || (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT))
+        || info.target_time <= 0)
+        return;
+    const std::int64_t interval = info.target_time - core.LastTargetUSecs;
+    core.LastTargetUSecs = info.target_time;
+    // Seeks, pauses and a new clip's start make gaps that are no frame interval.
+    if (interval >= 5000 && interval <= 250000)
+        core.FrameMSecs = int((interval + 500) / 1000);
 }
 
 void TMpvVideoWidget::RenderAside(TCore &core)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QRgb>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,6 +36,10 @@ public:
     void SetSpareCore(mpv_handle *handle);
     // The core whose picture the widget draws from now on: 0 the one given first, 1 the spare.
     void SetShowingCore(int core);
+    // Calls `cut`, once, when the frame the showing core handed over last has had its time on
+    // screen: one frame interval of its clip after it was drawn, counted from its drawing when
+    // that is still to come. A later call replaces a cut still waiting.
+    void PaceCut(std::function<void()> cut);
 
     bool HasRenderContext() const { return FCores[0].Render != nullptr; }
     // Makes the GL context and the render context now, without showing anything. A
@@ -60,6 +67,12 @@ private:
         mpv_render_context *Render = nullptr;
         // One queued RenderRequested at a time, however often mpv asks.
         std::atomic_bool UpdateQueued = false;
+        // A new frame of it is to be drawn by the next paint.
+        bool FramePending = false;
+        // mpv's display time of its last new frame (mpv_get_time_us), and the interval between
+        // its last two: the clip's frame interval.
+        std::int64_t LastTargetUSecs = 0;
+        int FrameMSecs = 40;
     };
 
     static void RenderUpdate(void *core);
@@ -67,9 +80,20 @@ private:
     void CreateRender(TCore &core);
     // A frame of the core out of sight, taken so that mpv goes on: drawn where nobody sees it.
     void RenderAside(TCore &core);
+    void NoteFrameTime(TCore &core);
+    // Starts the wait of a paced cut from the last drawing of a new frame.
+    void ArmCut();
+    void FireCut();
 
     std::function<void(QRgb)> FFrameProbe;
     std::array<TCore, 2> FCores;
     size_t FShowing = 0;
     std::unique_ptr<QOpenGLFramebufferObject> FAside;
+    QElapsedTimer FClock;
+    // When the showing core's last new frame was drawn, by FClock; -1 for not yet.
+    std::int64_t FFrameDrawnMSecs = -1;
+    std::function<void()> FCut;
+    // The cut waits for a frame still to be drawn before its interval starts.
+    bool FCutAwaitsFrame = false;
+    QTimer FCutTimer;
 };

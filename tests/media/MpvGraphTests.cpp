@@ -386,6 +386,92 @@ TEST_F(MpvPrepareTest, AFileThatFailsWhilePreparedFailsOnlyWhenItIsAskedFor)
     EXPECT_EQ(Completions, 0);
 }
 
+// At the end of a clip the switch to the prepared file waits for the pacer, which stands for
+// the window owing the last frame its time on screen; a scheduled clip cutting into a clip that
+// still plays does not wait. Whatever comes while the switch waits decides, as without it.
+TEST_F(MpvPrepareTest, TheSwitchAtAClipsEndWaitsForThePacer)
+{
+    const QStringList &clips = ThreeClips();
+    std::vector<std::function<void()>> paced;
+    Graph.SetCutPacer([&](std::function<void()> cut) { paced.push_back(std::move(cut)); });
+    std::vector<int> switches;
+    QObject::connect(&Graph, &TMpvGraph::ShowingCoreChanged, [&](int core) {
+        switches.push_back(core);
+    });
+    // Plays `first` to its end with `next` prepared, and asks for `next`.
+    const auto endWithNextPrepared = [&](const QString &first, const QString &next) {
+        paced.clear();
+        switches.clear();
+        Completions = FirstFrames = 0;
+        ASSERT_TRUE(Graph.PlayFile(first));
+        Prepare(next);
+        ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+        ASSERT_TRUE(Graph.PlayFile(next));
+    };
+
+    {
+        SCOPED_TRACE("paced");
+        endWithNextPrepared(clips[0], clips[1]);
+        ASSERT_EQ(paced.size(), 1u);
+        // What the sequencer guesses meanwhile is made ready after the switch.
+        Graph.PrepareFile(clips[2]);
+        EXPECT_EQ(Graph.PreparedFile(), clips[2]);
+        Settle(300);
+        EXPECT_TRUE(switches.empty());
+        EXPECT_EQ(FirstFrames, 1) << "the prepared clip waits on its first frame";
+        paced[0]();
+        EXPECT_EQ(switches.size(), 1u);
+        ASSERT_TRUE(WaitUntil([&] { return Completions == 2; }));
+        EXPECT_EQ(FirstFrames, 2);
+        EXPECT_EQ(Graph.PreparedFile(), clips[2]);
+        // Called twice, the pacer's cut does nothing the second time.
+        paced[0]();
+        EXPECT_EQ(switches.size(), 1u);
+        // The cores' parts swapped: the same again from the other one.
+        ASSERT_TRUE(Graph.PlayFile(clips[2]));
+        ASSERT_EQ(paced.size(), 2u);
+        paced[1]();
+        EXPECT_EQ(switches, (std::vector<int>{1, 0}));
+        ASSERT_TRUE(WaitUntil([&] { return Completions == 3; }));
+        EXPECT_EQ(FirstFrames, 3);
+    }
+    {
+        SCOPED_TRACE("stopped while the switch waits");
+        endWithNextPrepared(clips[0], clips[1]);
+        ASSERT_EQ(paced.size(), 1u);
+        Graph.Stop();
+        paced[0]();
+        Settle(500);
+        EXPECT_TRUE(switches.empty());
+        EXPECT_EQ(FirstFrames, 1);
+        EXPECT_EQ(Completions, 1);
+        EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+    }
+    {
+        SCOPED_TRACE("another file asked for while the switch waits");
+        endWithNextPrepared(clips[0], clips[1]);
+        ASSERT_EQ(paced.size(), 1u);
+        Graph.PrepareFile(clips[0]);
+        ASSERT_TRUE(Graph.PlayFile(clips[2]));
+        EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+        paced[0]();
+        EXPECT_TRUE(switches.empty()) << "clips[2] plays where clips[0] showed";
+        ASSERT_TRUE(WaitUntil([&] { return Completions == 2; }));
+        EXPECT_EQ(FirstFrames, 2);
+    }
+    {
+        SCOPED_TRACE("a clip cut into");
+        paced.clear();
+        switches.clear();
+        ASSERT_TRUE(Graph.PlayFile(LongClip()));
+        Prepare(clips[1]);
+        ASSERT_TRUE(Graph.PlayFile(clips[1]));
+        EXPECT_TRUE(paced.empty());
+        EXPECT_EQ(switches.size(), 1u);
+    }
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)

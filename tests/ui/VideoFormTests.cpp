@@ -309,73 +309,158 @@ QString MarkedClip(const char *name, const char *first, const char *rest, const 
              "2"});
 }
 
+// The colour of a drawn picture's centre, as a letter; '?' for anything else.
+char Hue(const QColor &c)
+{
+    if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+        return 'w';
+    if (c.red() > 180 && c.green() > 180 && c.blue() < 80)
+        return 'y';
+    if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+        return 'r';
+    if (c.green() > 90 && c.red() < 80 && c.blue() < 80)
+        return 'g';
+    if (c.blue() > 180 && c.red() < 80 && c.green() < 80)
+        return 'b';
+    return '?';
+}
+
+// The colours drawn since `from`, each run of one colour once.
+std::string Runs(const std::vector<QColor> &drawn, size_t from)
+{
+    std::string seen;
+    for (size_t i = from; i < drawn.size(); ++i) {
+        const char h = Hue(drawn[i]);
+        if (seen.empty() || seen.back() != h)
+            seen += h;
+    }
+    return seen;
+}
+
+// A graph with both cores drawn in the form's video, wired as the player wires them.
+class PreparedVideoTest : public VideoFormTest
+{
+protected:
+    PreparedVideoTest()
+        : Form(Graph.Handle(), IniFileName())
+    {
+        Form.Video().SetSpareCore(Graph.SpareHandle());
+        QObject::connect(&Graph,
+                         &TMpvGraph::ShowingCoreChanged,
+                         &Form.Video(),
+                         &TMpvVideoWidget::SetShowingCore);
+        Graph.SetCutPacer(
+                [this](std::function<void()> cut) { Form.Video().PaceCut(std::move(cut)); });
+        Form.Video().SetFrameProbe([this](QRgb centre) { Drawn.emplace_back(centre); });
+    }
+    ~PreparedVideoTest() override { Form.Video().ReleaseRenderContext(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Graph.IsValid());
+        ShowAndWait(Form);
+    }
+    // Waits until the colours drawn since `from` took the turns `runs`.
+    bool WaitForRuns(const std::string &runs, size_t from)
+    {
+        return QTest::qWaitFor(
+                [&] { return Runs(Drawn, from).find(runs) != std::string::npos; }, 10000);
+    }
+
+    TMpvGraph Graph{TMpvGraph::TOptions{}};
+    TVideoForm Form;
+    std::vector<QColor> Drawn;
+    QSignalSpy Complete{&Graph, &TMpvGraph::GraphComplete};
+    QSignalSpy Restart{&Graph, &TMpvGraph::FirstFrameShown};
+};
+
 // What the prepared core shows when the show switches to it: its clip from the first frame,
 // and after it the interrupted clip from its beginning again.
-TEST_F(VideoFormTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOneFromItsStart)
+TEST_F(PreparedVideoTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOneFromItsStart)
 {
     const QString loop = MarkedClip("loop-marked.avi", "yellow", "green", "2");
     const QString news = MarkedClip("news-marked.avi", "red", "blue", "1");
-    TMpvGraph graph(TMpvGraph::TOptions{});
-    ASSERT_TRUE(graph.IsValid());
-    TVideoForm form(graph.Handle(), IniFileName());
-    form.Video().SetSpareCore(graph.SpareHandle());
-    QObject::connect(&graph,
-                     &TMpvGraph::ShowingCoreChanged,
-                     &form.Video(),
-                     &TMpvVideoWidget::SetShowingCore);
-    std::vector<QColor> drawn;
-    form.Video().SetFrameProbe([&](QRgb centre) { drawn.emplace_back(centre); });
-    ShowAndWait(form);
-    QSignalSpy complete(&graph, &TMpvGraph::GraphComplete);
-    QSignalSpy restart(&graph, &TMpvGraph::FirstFrameShown);
 
-    const auto hue = [](const QColor &c) {
-        if (c.red() > 180 && c.green() > 180 && c.blue() < 80)
-            return 'y';
-        if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
-            return 'r';
-        if (c.green() > 90 && c.red() < 80 && c.blue() < 80)
-            return 'g';
-        if (c.blue() > 180 && c.red() < 80 && c.green() < 80)
-            return 'b';
-        return '?';
-    };
-    // The colours drawn since `from`, each run of one colour once.
-    const auto runs = [&](size_t from) {
-        std::string seen;
-        for (size_t i = from; i < drawn.size(); ++i) {
-            const char h = hue(drawn[i]);
-            if (seen.empty() || seen.back() != h)
-                seen += h;
-        }
-        return seen;
-    };
-
-    ASSERT_TRUE(graph.PlayFile(loop));
-    ASSERT_TRUE(restart.wait(10000));
-    graph.PrepareFile(news);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hue(drawn.empty() ? QColor() : drawn.back()) == 'g'; },
+    ASSERT_TRUE(Graph.PlayFile(loop));
+    ASSERT_TRUE(Restart.wait(10000));
+    Graph.PrepareFile(news);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Drawn.empty() && Hue(Drawn.back()) == 'g'; },
                                 10000));
     QTest::qWait(500);
-    ASSERT_EQ(graph.PreparedFile(), news);
+    ASSERT_EQ(Graph.PreparedFile(), news);
     // The alarm: the scheduled clip, from its first frame.
-    const size_t beforeNews = drawn.size();
-    ASSERT_TRUE(graph.PlayFile(news));
-    ASSERT_TRUE(restart.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs(beforeNews).find('b') != std::string::npos; },
-                                10000));
+    const size_t beforeNews = Drawn.size();
+    ASSERT_TRUE(Graph.PlayFile(news));
+    ASSERT_TRUE(Restart.wait(10000));
+    ASSERT_TRUE(WaitForRuns("b", beforeNews));
     // Nothing of the loop is drawn again once it is asked for, and no frame of it is skipped.
-    EXPECT_EQ(runs(beforeNews).substr(0, 2), "rb") << runs(beforeNews);
+    EXPECT_EQ(Runs(Drawn, beforeNews).substr(0, 2), "rb") << Runs(Drawn, beforeNews);
     // Meanwhile the interrupted clip is made ready, and after the scheduled one it starts from
     // its beginning.
-    graph.PrepareFile(loop);
-    ASSERT_TRUE(complete.wait(10000));
-    const size_t beforeLoop = drawn.size();
-    ASSERT_TRUE(graph.PlayFile(loop));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs(beforeLoop).find('g') != std::string::npos; },
-                                10000));
-    EXPECT_EQ(runs(beforeLoop).substr(0, 2), "yg") << runs(beforeLoop);
-    form.Video().ReleaseRenderContext();
+    Graph.PrepareFile(loop);
+    ASSERT_TRUE(Complete.wait(10000));
+    const size_t beforeLoop = Drawn.size();
+    ASSERT_TRUE(Graph.PlayFile(loop));
+    ASSERT_TRUE(WaitForRuns("g", beforeLoop));
+    // The scheduled clip's last frame, which its end came with, may still be drawn first.
+    std::string runs = Runs(Drawn, beforeLoop);
+    if (runs.front() == 'b')
+        runs.erase(0, 1);
+    EXPECT_EQ(runs.substr(0, 2), "yg") << Runs(Drawn, beforeLoop);
+}
+
+// A clip whose last frame has a colour of its own, at 25 frames a second, with silence beside
+// it: a clip with sound ends when both its picture and its sound have.
+QString ClipWithLastFrame(const char *name, const char *rest, const char *last, int frames)
+{
+    return TestClips::RunFfmpeg(
+            name,
+            {"-f",
+             "lavfi",
+             "-i",
+             QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest)),
+             "-f",
+             "lavfi",
+             "-i",
+             "anullsrc=channel_layout=stereo:sample_rate=44100",
+             "-t",
+             QString::number(frames / 25.0),
+             "-vf",
+             QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,%2)'")
+                     .arg(QLatin1String(last))
+                     .arg(frames - 1),
+             "-c:v",
+             "mpeg4",
+             "-q:v",
+             "2",
+             "-c:a",
+             "mp2"});
+}
+
+// At a cut from one clip to the prepared next one, the first clip's last frame is drawn before
+// the next clip's first: mpv tells the clip's end as it hands that frame over, and a switch at
+// once would skip it.
+TEST_F(PreparedVideoTest, AtACutToAPreparedClipTheLastFrameIsDrawn)
+{
+    const QString first = ClipWithLastFrame("ends-white.avi", "green", "white", 25);
+    const QString next = MarkedClip("next-marked.avi", "red", "blue", "1");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = Drawn.size();
+        ASSERT_TRUE(Graph.PlayFile(first));
+        Graph.PrepareFile(next);
+        // As the show does: the next clip is asked for from the end's own signal.
+        QString prepared;
+        QMetaObject::Connection atEnd;
+        atEnd = QObject::connect(&Graph, &TMpvGraph::GraphComplete, [&] {
+            QObject::disconnect(atEnd);
+            prepared = Graph.PreparedFile();
+            EXPECT_TRUE(Graph.PlayFile(next));
+        });
+        ASSERT_TRUE(WaitForRuns("rb", before)) << Runs(Drawn, before);
+        EXPECT_EQ(prepared, next);
+        EXPECT_NE(Runs(Drawn, before).find("gwrb"), std::string::npos) << Runs(Drawn, before);
+    }
 }
 
 } // namespace
