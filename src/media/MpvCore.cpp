@@ -32,6 +32,7 @@ void TMpvCore::TMpvDeleter::operator()(mpv_handle *handle) const
 TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
     : QObject(parent)
     , FStartTimeoutMSecs(options.StartTimeoutMSecs)
+    , FSoundExpected(options.Outputs.Sound)
 {
     // mpv refuses to start under a locale whose decimal separator is not a point.
     std::setlocale(LC_NUMERIC, "C");
@@ -85,6 +86,8 @@ TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
         if (!options.Outputs.Sound)
             mpv_set_option_string(h, "ao", "null");
     }
+    for (const auto &[name, value] : options.MpvOptions)
+        mpv_set_option_string(h, name.constData(), value.constData());
 
     if (mpv_initialize(h) < 0) {
         FHandle.reset();
@@ -242,6 +245,7 @@ void TMpvCore::ForgetEntry()
         mpv_unobserve_property(FHandle.get(), FObservation);
     FObservation = 0;
     FLoadReply = 0;
+    FSoundReply = 0;
     FEntryID = -1;
     FEntryState = TEntryState::None;
     FEntryFile.clear();
@@ -307,9 +311,18 @@ void TMpvCore::HandleEvent(const mpv_event &event)
         if (FEntryState == TEntryState::Loaded) {
             FEntryState = TEntryState::Playing;
             FStartTimer.stop();
-            if (!FPreparing)
+            if (!FPreparing) {
                 emit FirstFrameShown();
+            } else if (FSoundExpected) {
+                // Its sound output was opened with its first frame, before this.
+                FSoundReply = ObservationID(++FGeneration, std::uint64_t(TProperty::AudioOutput));
+                mpv_get_property_async(FHandle.get(), FSoundReply, "current-ao", MPV_FORMAT_STRING);
+            }
         }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (FSoundReply != 0 && event.reply_userdata == FSoundReply)
+            CheckPreparedSound(event);
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -367,6 +380,22 @@ void TMpvCore::Complete()
     FEntryState = TEntryState::Done;
     FStartTimer.stop();
     emit GraphComplete();
+}
+
+void TMpvCore::CheckPreparedSound(const mpv_event &reply)
+{
+    FSoundReply = 0;
+    // A file without sound has no output to look at.
+    const auto *property = static_cast<const mpv_event_property *>(reply.data);
+    if (!FPreparing || reply.error < 0 || property->format != MPV_FORMAT_STRING
+        || qstrcmp(*static_cast<char **>(property->data), "null") != 0)
+        return;
+    if (!FSilentPrepareLogged) {
+        FSilentPrepareLogged = true;
+        emit LogMessage(tr("mpv/ao: звук клипа, подготовленного заранее, не открылся (звуковое "
+                           "устройство занято), и клипы открываются в свой черёд"));
+    }
+    Stop();
 }
 
 void TMpvCore::FailStart(const QString &text)

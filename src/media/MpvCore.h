@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
@@ -31,6 +33,8 @@ public:
         int StartTimeoutMSecs = 15000;
         // What the machine has to decode and sound on, looked at once for all cores.
         TMediaOutputs Outputs;
+        // mpv options set after the engine's own, as name and value: for tests.
+        std::vector<std::pair<QByteArray, QByteArray>> MpvOptions;
     };
 
     explicit TMpvCore(const TOptions &options, QObject *parent = nullptr);
@@ -65,7 +69,7 @@ private:
         void operator()(mpv_handle *handle) const;
     };
     // Kinds of reply_userdata.
-    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2 };
+    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2, AudioOutput = 3 };
     // The way of the entry loaded last, from loadfile to its end.
     enum class TEntryState { None, Queued, Started, Loaded, Playing, Done };
 
@@ -77,12 +81,18 @@ private:
     void ObserveEntry();
     void SetPause(bool pause);
     void Complete();
+    // A file made ready whose sound went to the silent output, where the machine has sound,
+    // would play without it (a sound card that only one player may use at a time): it is not
+    // ready after all, and PlayFile plays it as without preparing.
+    void CheckPreparedSound(const mpv_event &reply);
     void FailStart(const QString &text);
     void StartTimedOut();
     static QString FailureText(const QString &fileName, const QString &reason);
     static QString ErrorText(int error);
 
     const int FStartTimeoutMSecs;
+    const bool FSoundExpected;
+    bool FSilentPrepareLogged = false;
     std::unique_ptr<mpv_handle, TMpvDeleter> FHandle;
     std::atomic_bool FDrainQueued = false;
     // The playlist entry of the last load; events of any other entry are dropped.
@@ -95,6 +105,8 @@ private:
     std::uint64_t FObservation = 0;
     // reply_userdata of the last loadfile while its reply is awaited, 0 otherwise.
     std::uint64_t FLoadReply = 0;
+    // reply_userdata of the prepared file's look at its sound output, 0 for none awaited.
+    std::uint64_t FSoundReply = 0;
     std::uint64_t FGeneration = 0;
     // Counts Activate calls, so that a first-frame notice queued by one is dropped when the
     // file was cut off before it arrived.

@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 #include "TestClips.h"
+#include "media/MpvCore.h"
 #include "media/MpvGraph.h"
 
 #include <QCoreApplication>
@@ -470,6 +471,51 @@ TEST_F(MpvPrepareTest, TheSwitchAtAClipsEndWaitsForThePacer)
         EXPECT_EQ(switches.size(), 1u);
     }
     EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
+// A file made ready whose sound fell back to the silent output, on a machine that has sound,
+// would play silently: a sound card that one player holds cannot be opened by a second. It is
+// dropped, and said once in the log; a file that opened its sound, or has none, stays ready.
+// mpv's output to a WAV file stands in for the sound card: a file it cannot write fails as a
+// taken card does.
+TEST(MpvCoreSound, APreparedFileThatWouldPlaySilentlyIsNotKeptReady)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct TCase
+    {
+        const char *Name;
+        QString Clip;
+        QString SoundFile;
+        bool Kept;
+    };
+    const TCase cases[] = {
+            {"the sound opens", ThreeClips()[0], dir.filePath("sound.wav"), true},
+            {"the sound is taken", ThreeClips()[0], dir.filePath("no such folder/sound.wav"), false},
+            {"no sound in the file", LongClip(), dir.filePath("no such folder/sound.wav"), true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMpvCore::TOptions options;
+        options.Headless = true;
+        options.Outputs.Sound = true;
+        options.MpvOptions = {{"ao", "pcm"}, {"ao-pcm-file", c.SoundFile.toUtf8()}};
+        TMpvCore core(options);
+        ASSERT_TRUE(core.IsValid());
+        QStringList log;
+        int completions = 0;
+        QObject::connect(&core, &TMpvCore::LogMessage, [&](const QString &line) { log << line; });
+        QObject::connect(&core, &TMpvCore::GraphComplete, [&] { ++completions; });
+        ASSERT_TRUE(core.PrepareFile(c.Clip));
+        Settle(1000);
+        EXPECT_EQ(core.PreparedFile(), c.Kept ? c.Clip : QString());
+        const QStringList told = log.filter(QStringLiteral("подготовленного заранее"));
+        EXPECT_EQ(told.size(), c.Kept ? 0 : 1) << log.join('\n').toStdString();
+        if (c.Kept) {
+            core.Activate();
+            EXPECT_TRUE(WaitUntil([&] { return completions == 1; }));
+        }
+    }
 }
 
 } // namespace
