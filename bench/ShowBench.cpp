@@ -48,6 +48,7 @@
 // picture at a median of 20 ms and at worst 40 ms after its second, and the extra hold at a
 // median of 10 ms and at worst 40 ms.
 #include "ShowBenchKit.h"
+#include "app/Player.h"
 
 #include <QApplication>
 
@@ -55,6 +56,8 @@
 
 int main(int argc, char **argv)
 {
+    // As the program does.
+    TPlayer::TuneAllocator();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     const QString mode = args.value(0);

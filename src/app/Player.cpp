@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <malloc.h>
+
 namespace {
 
 // A centre this dark is a black frame, not a dark picture of a clip.
@@ -17,6 +19,13 @@ bool IsBlack(QRgb colour)
 }
 
 } // namespace
+
+void TPlayer::TuneAllocator()
+{
+    mallopt(M_ARENA_MAX, 2);
+    // Fixed, it also stops glibc from raising it as blocks are freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 TPlayer::TPlayer(const TOptions &options, QObject *parent)
     : QObject(parent)

@@ -36,6 +36,14 @@ public:
         bool Prepare = true;
     };
 
+    // Sets the C library's allocator up for a show that runs for weeks: called first thing in
+    // main, before any thread starts. mpv and FFmpeg free and allocate from many threads,
+    // and two cores double them; with an arena per thread and large blocks kept in the heap,
+    // freed memory stays resident scattered over the arenas and the resident size creeps up.
+    // Two arenas, and blocks from 256 KiB on (pictures, packets) mapped and returned on free,
+    // keep the resident size at what is in use.
+    static void TuneAllocator();
+
     explicit TPlayer(const TOptions &options, QObject *parent = nullptr);
     // Quiet: the show stops without a signal (call its Stop first for the trace to say so).
     ~TPlayer() override;

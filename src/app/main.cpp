@@ -93,6 +93,7 @@ void PrintLine(FILE *stream, const QString &text)
 
 int main(int argc, char **argv)
 {
+    TPlayer::TuneAllocator();
     // SIGTERM and SIGINT end the show as closing the window does.
     if (!CatchQuitSignals()) {
         std::perror("seansor: socketpair");
