@@ -349,6 +349,7 @@ void TMpvCore::HandleEvent(const mpv_event &event)
                 Complete();
             break;
         case TProperty::LoadReply:
+        case TProperty::AudioOutput:
             break;
         }
         break;
