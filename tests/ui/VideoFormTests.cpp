@@ -290,23 +290,29 @@ TEST_F(VideoFormTest, PlaybackGoesOnWhileTheWindowIsHidden)
     form.Video().ReleaseRenderContext();
 }
 
-// A clip whose first frame has a colour of its own, so that a picture shows where it began.
-QString MarkedClip(const char *name, const char *first, const char *rest, const char *seconds)
+// A 25 fps clip of one colour with frame `marked` in another, so that a picture shows where
+// the clip began or ended. With `sound`, silence beside it: a clip with sound ends when both its
+// picture and its sound have.
+QString MarkedClip(const char *name,
+                   const char *rest,
+                   const char *mark,
+                   int marked,
+                   int frames,
+                   bool sound = false)
 {
-    return TestClips::RunFfmpeg(
-            name,
-            {"-f",
-             "lavfi",
-             "-i",
-             QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest)),
-             "-t",
-             QLatin1String(seconds),
-             "-vf",
-             QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,0)'").arg(QLatin1String(first)),
-             "-c:v",
-             "mpeg4",
-             "-q:v",
-             "2"});
+    QStringList args{"-f",
+                     "lavfi",
+                     "-i",
+                     QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest))};
+    if (sound)
+        args << "-f" << "lavfi" << "-i" << "anullsrc=channel_layout=stereo:sample_rate=44100"
+             << "-c:a" << "mp2";
+    args << "-t" << QString::number(frames / 25.0) << "-vf"
+         << QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,%2)'")
+                    .arg(QLatin1String(mark))
+                    .arg(marked)
+         << "-c:v" << "mpeg4" << "-q:v" << "2";
+    return TestClips::RunFfmpeg(name, args);
 }
 
 // The colour of a drawn picture's centre, as a letter; '?' for anything else.
@@ -378,8 +384,8 @@ protected:
 // and after it the interrupted clip from its beginning again.
 TEST_F(PreparedVideoTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOneFromItsStart)
 {
-    const QString loop = MarkedClip("loop-marked.avi", "yellow", "green", "2");
-    const QString news = MarkedClip("news-marked.avi", "red", "blue", "1");
+    const QString loop = MarkedClip("loop-marked.avi", "green", "yellow", 0, 50);
+    const QString news = MarkedClip("news-marked.avi", "blue", "red", 0, 25);
 
     ASSERT_TRUE(Graph.PlayFile(loop));
     ASSERT_TRUE(Restart.wait(10000));
@@ -409,41 +415,13 @@ TEST_F(PreparedVideoTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOn
     EXPECT_EQ(runs.substr(0, 2), "yg") << Runs(Drawn, beforeLoop);
 }
 
-// A clip whose last frame has a colour of its own, at 25 frames a second, with silence beside
-// it: a clip with sound ends when both its picture and its sound have.
-QString ClipWithLastFrame(const char *name, const char *rest, const char *last, int frames)
-{
-    return TestClips::RunFfmpeg(
-            name,
-            {"-f",
-             "lavfi",
-             "-i",
-             QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest)),
-             "-f",
-             "lavfi",
-             "-i",
-             "anullsrc=channel_layout=stereo:sample_rate=44100",
-             "-t",
-             QString::number(frames / 25.0),
-             "-vf",
-             QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,%2)'")
-                     .arg(QLatin1String(last))
-                     .arg(frames - 1),
-             "-c:v",
-             "mpeg4",
-             "-q:v",
-             "2",
-             "-c:a",
-             "mp2"});
-}
-
 // At a cut from one clip to the prepared next one, the first clip's last frame is drawn before
 // the next clip's first: mpv tells the clip's end as it hands that frame over, and a switch at
 // once would skip it.
 TEST_F(PreparedVideoTest, AtACutToAPreparedClipTheLastFrameIsDrawn)
 {
-    const QString first = ClipWithLastFrame("ends-white.avi", "green", "white", 25);
-    const QString next = MarkedClip("next-marked.avi", "red", "blue", "1");
+    const QString first = MarkedClip("ends-white.avi", "green", "white", 24, 25, true);
+    const QString next = MarkedClip("next-marked.avi", "blue", "red", 0, 25);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const size_t before = Drawn.size();
