@@ -46,7 +46,7 @@
 //
 // Goals of the prepared start and cut: instant means within a frame of 25 fps, so the alarm's
 // picture at a median of 20 ms and at worst 40 ms after its second, and the extra hold at a
-// median of 10 ms and at worst 40 ms.
+// median of 20 ms and at worst 40 ms.
 #include "ShowBenchKit.h"
 #include "app/Player.h"
 
