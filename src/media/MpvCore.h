@@ -50,6 +50,8 @@ public:
     bool PrepareFile(const QString &fileName);
     // The file made ready last, while it may still play: its name, or empty when it failed.
     QString PreparedFile() const;
+    // The prepared file waits on its first frame, decoded: switching to it shows that frame.
+    bool PreparedFileReady() const { return FPreparing && FEntryState == TEntryState::Playing; }
     // The file played to its end and holds its last frame.
     bool AtEnd() const { return FEntryState == TEntryState::Done; }
     // The prepared file plays on from where it stands, with its news signalled from here on;

@@ -61,7 +61,10 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
 {
     DropCut();
     TMpvCore *spare = Spare();
-    if (!spare || fileName.isEmpty() || spare->PreparedFile() != fileName) {
+    // A file still being made ready has no picture yet: switching to it would show black
+    // until it has one, where the core that shows keeps its picture until the file opens.
+    if (!spare || fileName.isEmpty() || spare->PreparedFile() != fileName
+        || !spare->PreparedFileReady()) {
         if (spare)
             spare->Stop();
         return Showing()->PlayFile(fileName);

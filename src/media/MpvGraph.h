@@ -20,7 +20,8 @@ class TMpvCore;
 // A second core makes the file named by PrepareFile ready meanwhile: opened, decoded up to its
 // first frame, paused and silent. A PlayFile of that file then switches the picture to that
 // core and lets it play, while the first core lets go of its file and becomes the one that
-// prepares next. A PlayFile of any other file plays on the showing core as without it.
+// prepares next. A PlayFile of any other file, or of one not ready yet, plays on the showing
+// core as without it.
 //
 // When the prepared file is asked for as the showing clip ends, that clip's last frame has only
 // just been handed over and is still owed its time on screen. A cut pacer, given by whoever

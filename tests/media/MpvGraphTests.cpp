@@ -320,6 +320,26 @@ TEST_F(MpvPrepareTest, APreparedFileStartsWhenAskedForAndTellsItsFrameAndItsEnd)
     EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
 }
 
+// A file asked for while it is still being made ready has no picture to switch to: it plays on
+// the core that shows, whose last picture stays until the file opens, as without preparing.
+TEST_F(MpvPrepareTest, AFileAskedForBeforeItIsReadyPlaysWhereThePictureIs)
+{
+    const QStringList &clips = ThreeClips();
+    int switches = 0;
+    QObject::connect(&Graph, &TMpvGraph::ShowingCoreChanged, [&] { ++switches; });
+    ASSERT_TRUE(Graph.PlayFile(LongClip()));
+    ASSERT_TRUE(WaitUntil([&] { return FirstFrames == 1; }));
+    Graph.PrepareFile(clips[1]);
+    ASSERT_TRUE(Graph.PlayFile(clips[1]));
+    EXPECT_TRUE(Graph.PreparedFile().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    Settle(300);
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(FirstFrames, 2);
+    EXPECT_EQ(Completions, 1);
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
 TEST_F(MpvPrepareTest, AGuessThatIsNotUsedIsDroppedAndTheFileAskedForPlays)
 {
     const QStringList &clips = ThreeClips();
