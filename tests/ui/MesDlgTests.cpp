@@ -201,7 +201,9 @@ TEST(ShowMsgForm, KindGivesCaptionAndIcon)
         EXPECT_EQ(expected.size(), QSize(32, 32));
         const QPixmap shown = form.findChild<QLabel *>("Image")->pixmap();
         ASSERT_FALSE(shown.isNull());
-        EXPECT_EQ(shown.toImage().convertToFormat(expected.format()), expected);
+        // Both through a pixmap: turning a barely visible pixel into premultiplied form and
+        // back rounds differently from one CPU's vector code to another's.
+        EXPECT_EQ(shown.toImage(), QPixmap::fromImage(expected).toImage());
         for (const QImage &other : seen)
             EXPECT_NE(other, expected) << "each kind has a picture of its own";
         seen.push_back(expected);
