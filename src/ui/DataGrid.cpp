@@ -1,6 +1,8 @@
 #include "ui/DataGrid.h"
 
+#include "ui/GridCellDelegate.h"
 #include "ui/GridFindBar.h"
+#include "ui/GridHeaders.h"
 #include "ui/TableModels.h"
 
 #include <QAbstractButton>
@@ -13,8 +15,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <set>
@@ -26,198 +26,6 @@ QString RowDragFormat()
 {
     return QStringLiteral("application/x-seansor-grid-rows");
 }
-
-// The header column left of the rows: a triangle marks the current row.
-class TRowIndicator final : public QHeaderView
-{
-public:
-    explicit TRowIndicator(QWidget *parent)
-        : QHeaderView(Qt::Vertical, parent)
-    {
-        setObjectName(QStringLiteral("RowIndicator"));
-        setSectionsClickable(true);
-        setHighlightSections(true);
-    }
-
-    // Only the width counts, and it does not depend on the rows: the header's own hint would
-    // measure every row's title each time a row comes or goes.
-    QSize sizeHint() const override
-    {
-        return {qMax(12, fontMetrics().height()), defaultSectionSize()};
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
-        if (!view || view->currentIndex().row() != logicalIndex)
-            return;
-        const int size = qMax(4, qMin(rect.width(), rect.height()) / 2);
-        const QPointF centre = QRectF(rect).center();
-        const QPointF points[] = {
-                centre + QPointF(-size / 3.0, -size / 2.0),
-                centre + QPointF(-size / 3.0, size / 2.0),
-                centre + QPointF(size * 2 / 3.0, 0),
-        };
-        painter->save();
-        // The base class leaves the painter clipped to nothing.
-        painter->setClipRect(rect);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        painter->drawPolygon(points, 3);
-        painter->restore();
-    }
-};
-
-// Titles wrap onto more lines when their column is too narrow for them, and the title row
-// grows to show every line.
-class TGridTitles final : public QHeaderView
-{
-public:
-    explicit TGridTitles(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
-    {
-        setObjectName(QStringLiteral("Titles"));
-    }
-
-    // The width that shows a title on one line. The header's own hint measures titles in bold,
-    // which these never are.
-    int OneLineWidth(int logicalIndex) const
-    {
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.section = logicalIndex;
-        option.text = model()->headerData(logicalIndex, orientation()).toString();
-        option.fontMetrics = fontMetrics();
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, this).width();
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        if (!model())
-            return size;
-        constexpr int VerticalMargin = 5;
-        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        const int width = qMax(1, sectionSize(logicalIndex) - 2 * margin);
-        const QString text = model()->headerData(logicalIndex, orientation()).toString();
-        const QRect lines = fontMetrics().boundingRect(
-                QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap | Qt::AlignHCenter, text);
-        size.setHeight(qMax(size.height(), lines.height() + 2 * VerticalMargin));
-        return size;
-    }
-};
-
-// Check boxes in the middle of their cells, switched by a click on the box or by Space. A row
-// with a colour of its own keeps it when selected, so that what plays shows under the cursor:
-// the grid frames such a row instead of filling it.
-class TCellDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter,
-               const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        if (cell.backgroundBrush.style() != Qt::NoBrush) {
-            cell.state &= ~QStyle::State_Selected;
-            cell.palette.setColor(QPalette::Text,
-                                  TextColorOn(cell.backgroundBrush.color(), cell.palette));
-        }
-        if (!IsCheckCell(index)) {
-            QStyledItemDelegate::paint(painter, cell, index);
-            return;
-        }
-        const bool checked = cell.checkState == Qt::Checked;
-        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        QStyle *style = StyleOf(option);
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
-
-        QStyleOptionViewItem box(cell);
-        box.rect = CheckRect(option);
-        box.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
-        box.state |= checked ? QStyle::State_On : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
-    }
-
-    bool editorEvent(QEvent *event,
-                     QAbstractItemModel *model,
-                     const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (!IsCheckCell(index))
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        const Qt::ItemFlags flags = model->flags(index);
-        if (!flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton
-                || !CheckRect(option).contains(mouse->position().toPoint()))
-                return false;
-            // The press goes on to the view, which makes the row current and selects it; the
-            // box switches when the button comes up. A double click is taken, so that it
-            // does not open the row as well.
-            if (event->type() == QEvent::MouseButtonPress)
-                return false;
-            if (event->type() == QEvent::MouseButtonDblClick)
-                return true;
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key != Qt::Key_Space && key != Qt::Key_Select)
-                return false;
-            break;
-        }
-        default:
-            return false;
-        }
-        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    }
-
-private:
-    // The theme's text colour where it stands out from the row's colour, else black or white,
-    // whichever does: the operator may choose any colour for the rows.
-    static QColor TextColorOn(const QColor &background, const QPalette &palette)
-    {
-        const QColor text = palette.color(QPalette::Text);
-        const int lightness = qGray(background.rgb());
-        if (qAbs(lightness - qGray(text.rgb())) >= MinTextContrast)
-            return text;
-        return lightness < 128 ? QColor(Qt::white) : QColor(Qt::black);
-    }
-    static constexpr int MinTextContrast = 100;
-
-    static bool IsCheckCell(const QModelIndex &index)
-    {
-        return index.data(Qt::CheckStateRole).isValid()
-               && index.data(Qt::DisplayRole).toString().isEmpty();
-    }
-
-    static QStyle *StyleOf(const QStyleOptionViewItem &option)
-    {
-        return option.widget ? option.widget->style() : QApplication::style();
-    }
-
-    static QRect CheckRect(const QStyleOptionViewItem &option)
-    {
-        const QStyle *style = StyleOf(option);
-        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
-                         style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
-        return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
-    }
-};
 
 } // namespace
 
