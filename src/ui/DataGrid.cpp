@@ -213,8 +213,8 @@ void TDataGrid::FitColumns()
             gained += widths[size_t(column)] - DesignedWidth(column);
     }
     // Free text is cut where it is long anyway: those columns, widest first, give back what the
-    // others gained, down to their titles, so that the grid keeps its designed width (the
-    // schedule its panel) where it can.
+    // others gained, down to their titles, so that the grid keeps its designed width where it
+    // can and the schedule's times stay in its panel.
     std::stable_sort(freeText.begin(), freeText.end(), [this](int a, int b) {
         return DesignedWidth(a) > DesignedWidth(b);
     });
