@@ -1,6 +1,8 @@
 #include "ui/DataGrid.h"
 
+#include "ui/GridCellDelegate.h"
 #include "ui/GridFindBar.h"
+#include "ui/GridHeaders.h"
 #include "ui/TableModels.h"
 
 #include <QAbstractButton>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <set>
@@ -25,167 +26,6 @@ QString RowDragFormat()
 {
     return QStringLiteral("application/x-seansor-grid-rows");
 }
-
-// The header column left of the rows: a triangle marks the current row.
-class TRowIndicator final : public QHeaderView
-{
-public:
-    explicit TRowIndicator(QWidget *parent)
-        : QHeaderView(Qt::Vertical, parent)
-    {
-        setObjectName(QStringLiteral("RowIndicator"));
-        setSectionsClickable(true);
-        setHighlightSections(true);
-    }
-
-    // Only the width counts, and it does not depend on the rows: the header's own hint would
-    // measure every row's title each time a row comes or goes.
-    QSize sizeHint() const override
-    {
-        return {qMax(12, fontMetrics().height()), defaultSectionSize()};
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
-        if (!view || view->currentIndex().row() != logicalIndex)
-            return;
-        const int size = qMax(4, qMin(rect.width(), rect.height()) / 2);
-        const QPointF centre = QRectF(rect).center();
-        const QPointF points[] = {
-                centre + QPointF(-size / 3.0, -size / 2.0),
-                centre + QPointF(-size / 3.0, size / 2.0),
-                centre + QPointF(size * 2 / 3.0, 0),
-        };
-        painter->save();
-        // The base class leaves the painter clipped to nothing.
-        painter->setClipRect(rect);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        painter->drawPolygon(points, 3);
-        painter->restore();
-    }
-};
-
-// Titles wrap onto more lines when their column is too narrow for them, and the title row
-// grows to show every line.
-class TGridTitles final : public QHeaderView
-{
-public:
-    explicit TGridTitles(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
-    {
-        setObjectName(QStringLiteral("Titles"));
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        if (!model())
-            return size;
-        constexpr int VerticalMargin = 5;
-        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        const int width = qMax(1, sectionSize(logicalIndex) - 2 * margin);
-        const QString text = model()->headerData(logicalIndex, orientation()).toString();
-        const QRect lines = fontMetrics().boundingRect(
-                QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap | Qt::AlignHCenter, text);
-        size.setHeight(qMax(size.height(), lines.height() + 2 * VerticalMargin));
-        return size;
-    }
-};
-
-// Check boxes in the middle of their cells, switched by a click on the box or by Space.
-class TCheckDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter,
-               const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        if (!IsCheckCell(index)) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        const bool checked = cell.checkState == Qt::Checked;
-        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        QStyle *style = StyleOf(option);
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
-
-        QStyleOptionViewItem box(cell);
-        box.rect = CheckRect(option);
-        box.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
-        box.state |= checked ? QStyle::State_On : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
-    }
-
-    bool editorEvent(QEvent *event,
-                     QAbstractItemModel *model,
-                     const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (!IsCheckCell(index))
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        const Qt::ItemFlags flags = model->flags(index);
-        if (!flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton
-                || !CheckRect(option).contains(mouse->position().toPoint()))
-                return false;
-            // The press goes on to the view, which makes the row current and selects it; the
-            // box switches when the button comes up. A double click is taken, so that it
-            // does not open the row as well.
-            if (event->type() == QEvent::MouseButtonPress)
-                return false;
-            if (event->type() == QEvent::MouseButtonDblClick)
-                return true;
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key != Qt::Key_Space && key != Qt::Key_Select)
-                return false;
-            break;
-        }
-        default:
-            return false;
-        }
-        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    }
-
-private:
-    static bool IsCheckCell(const QModelIndex &index)
-    {
-        return index.data(Qt::CheckStateRole).isValid()
-               && index.data(Qt::DisplayRole).toString().isEmpty();
-    }
-
-    static QStyle *StyleOf(const QStyleOptionViewItem &option)
-    {
-        return option.widget ? option.widget->style() : QApplication::style();
-    }
-
-    static QRect CheckRect(const QStyleOptionViewItem &option)
-    {
-        const QStyle *style = StyleOf(option);
-        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
-                         style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
-        return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
-    }
-};
 
 } // namespace
 
@@ -268,7 +108,7 @@ TDataGrid::TDataGrid(QWidget *parent)
 
     setVerticalHeader(new TRowIndicator(this));
     setHorizontalHeader(new TGridTitles(this));
-    setItemDelegate(new TCheckDelegate(this));
+    setItemDelegate(new TCellDelegate(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
@@ -295,6 +135,10 @@ TDataGrid::TDataGrid(QWidget *parent)
         FFooter->update();
     };
     connect(titles, &QHeaderView::sectionResized, FFooter, repaintFooter);
+    connect(titles, &QHeaderView::sectionResized, this, [this](int column) {
+        if (!FFitting)
+            FResizedColumns.insert(column);
+    });
     connect(titles, &QHeaderView::sectionMoved, FFooter, repaintFooter);
     connect(titles, &QHeaderView::geometriesChanged, FFooter, repaintFooter);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, repaintFooter);
@@ -306,14 +150,10 @@ TDataGrid::TDataGrid(QWidget *parent)
 void TDataGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    FResizedColumns.clear();
     if (!model)
         return;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const QVariant width
-                = model->headerData(column, Qt::Horizontal, TMemTableModel::ColumnWidthRole);
-        if (width.isValid())
-            setColumnWidth(column, width.toInt());
-    }
+    FitColumns();
     const auto repaintFooter = [this] {
         FFooter->update();
     };
@@ -321,6 +161,89 @@ void TDataGrid::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::rowsRemoved, FFooter, repaintFooter);
     connect(model, &QAbstractItemModel::modelReset, FFooter, repaintFooter);
     connect(model, &QAbstractItemModel::layoutChanged, FFooter, repaintFooter);
+}
+
+int TDataGrid::DesignedWidth(int column) const
+{
+    const QVariant designed
+            = model()->headerData(column, Qt::Horizontal, TMemTableModel::ColumnWidthRole);
+    return designed.isValid() ? designed.toInt() : horizontalHeader()->defaultSectionSize();
+}
+
+int TDataGrid::TitleWidth(int column) const
+{
+    if (const auto *titles = dynamic_cast<const TGridTitles *>(horizontalHeader()))
+        return titles->OneLineWidth(column);
+    return horizontalHeader()->sectionSizeHint(column);
+}
+
+int TDataGrid::FittedWidth(int column) const
+{
+    int width = qMax(DesignedWidth(column), TitleWidth(column));
+    const QString widest
+            = model()->headerData(column, Qt::Horizontal, TMemTableModel::WidestTextRole)
+                      .toString();
+    if (!widest.isEmpty()) {
+        QStyleOptionViewItem cell;
+        initViewItemOption(&cell);
+        cell.features |= QStyleOptionViewItem::HasDisplay;
+        cell.text = widest;
+        const int text
+                = style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, {}, this).width();
+        width = qMax(width, text + (showGrid() ? 1 : 0));
+    }
+    return width;
+}
+
+void TDataGrid::FitColumns()
+{
+    if (!model())
+        return;
+    const int count = model()->columnCount();
+    std::vector<int> widths(size_t(count), 0);
+    std::vector<int> freeText;
+    int gained = 0;
+    for (int column = 0; column < count; ++column) {
+        if (FResizedColumns.contains(column))
+            continue;
+        widths[size_t(column)] = FittedWidth(column);
+        if (model()->headerData(column, Qt::Horizontal, TMemTableModel::FreeTextRole).toBool())
+            freeText.push_back(column);
+        else
+            gained += widths[size_t(column)] - DesignedWidth(column);
+    }
+    // Free text is cut where it is long anyway: those columns, widest first, give back what the
+    // others gained, down to their titles, so that the grid keeps its designed width where it
+    // can and the schedule's times stay in its panel.
+    std::stable_sort(freeText.begin(), freeText.end(), [this](int a, int b) {
+        return DesignedWidth(a) > DesignedWidth(b);
+    });
+    for (const int column : freeText) {
+        int &width = widths[size_t(column)];
+        const int given = qBound(0, width - TitleWidth(column), gained);
+        width -= given;
+        gained -= given;
+    }
+    const QScopedValueRollback guard(FFitting, true);
+    for (int column = 0; column < count; ++column) {
+        if (!FResizedColumns.contains(column))
+            setColumnWidth(column, widths[size_t(column)]);
+    }
+}
+
+void TDataGrid::QueueFitColumns()
+{
+    // The headers take a new font or style in their own events, which may come after the
+    // grid's: the fit waits until all have theirs.
+    if (std::exchange(FFitQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FFitQueued = false;
+                FitColumns();
+            },
+            Qt::QueuedConnection);
 }
 
 std::vector<int> TDataGrid::SelectedRows() const
@@ -398,6 +321,8 @@ void TDataGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         ApplyFont();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        QueueFitColumns();
 }
 
 void TDataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -512,6 +437,7 @@ void TDataGrid::SetMoveRows(TMoveRowsFunc moveRows)
 {
     FMoveRows = std::move(moveRows);
     viewport()->setAcceptDrops(bool(FMoveRows));
+    verticalHeader()->viewport()->setAcceptDrops(bool(FMoveRows));
 }
 
 QMimeData *TDataGrid::CreateRowDragData() const
@@ -535,11 +461,10 @@ int TDataGrid::DropTarget(const QPoint &viewportPos) const
     return row >= 0 ? row : model()->rowCount() - 1;
 }
 
-bool TDataGrid::HoverDrop(QDropEvent *event)
+bool TDataGrid::HoverDrop(QDropEvent *event, const QPoint &viewportPos)
 {
     const std::vector<int> rows = SelectedRows();
-    const int target
-            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    const int target = IsOwnRowDrag(event->mimeData()) ? DropTarget(viewportPos) : -1;
     const bool allowed = target >= 0 && !rows.empty() && FMoveRows(rows, target, true);
     const int shown = allowed ? target : -1;
     if (shown != FDropTarget) {
@@ -568,6 +493,36 @@ void TDataGrid::EndDropHover()
 
 bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // Rows dragged over the indicator land on the row they are over, as over the cells.
+    if (watched == verticalHeader()->viewport() && FMoveRows) {
+        const auto atCells = [this](const QDropEvent *drop) {
+            return viewport()->mapFrom(
+                    this, verticalHeader()->viewport()->mapTo(this, drop->position().toPoint()));
+        };
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            DragEnter(drag, atCells(drag));
+            return true;
+        }
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            DragMove(drag, atCells(drag));
+            return true;
+        }
+        case QEvent::DragLeave:
+            EndDropHover();
+            event->accept();
+            return true;
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            Drop(drop, atCells(drop));
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     // A press on the indicator of a selected row may begin a drag of the whole selection, so
     // the header must not reduce the selection to that row before the mouse moves or comes up.
     if (watched != verticalHeader()->viewport() || !FMoveRows || !model() || !selectionModel())
@@ -617,28 +572,12 @@ bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
 
 void TDataGrid::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!IsOwnRowDrag(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    setState(DraggingState);
-    HoverDrop(event);
-    // Entering is always welcome: the rows may be droppable a little further on.
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragEnter(event, event->position().toPoint());
 }
 
 void TDataGrid::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!IsOwnRowDrag(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    HoverDrop(event);
-    const QPoint pos = event->position().toPoint();
-    const int margin = autoScrollMargin();
-    if (hasAutoScroll() && (pos.y() < margin || pos.y() > viewport()->height() - margin))
-        startAutoScroll();
+    DragMove(event, event->position().toPoint());
 }
 
 void TDataGrid::dragLeaveEvent(QDragLeaveEvent *event)
@@ -649,9 +588,39 @@ void TDataGrid::dragLeaveEvent(QDragLeaveEvent *event)
 
 void TDataGrid::dropEvent(QDropEvent *event)
 {
+    Drop(event, event->position().toPoint());
+}
+
+void TDataGrid::DragEnter(QDragEnterEvent *event, const QPoint &viewportPos)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    setState(DraggingState);
+    HoverDrop(event, viewportPos);
+    // Entering is always welcome: the rows may be droppable a little further on.
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TDataGrid::DragMove(QDragMoveEvent *event, const QPoint &viewportPos)
+{
+    if (!IsOwnRowDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    HoverDrop(event, viewportPos);
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll()
+        && (viewportPos.y() < margin || viewportPos.y() > viewport()->height() - margin))
+        startAutoScroll();
+}
+
+void TDataGrid::Drop(QDropEvent *event, const QPoint &viewportPos)
+{
     const std::vector<int> rows = SelectedRows();
-    const int target
-            = IsOwnRowDrag(event->mimeData()) ? DropTarget(event->position().toPoint()) : -1;
+    const int target = IsOwnRowDrag(event->mimeData()) ? DropTarget(viewportPos) : -1;
     EndDropHover();
     // Asked first whether the rows may go there, as while hovering, then moved.
     if (target >= 0 && !rows.empty() && FMoveRows(rows, target, true)
@@ -666,6 +635,8 @@ void TDataGrid::dropEvent(QDropEvent *event)
 void TDataGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    PaintSelectionFrames(painter);
     if (FDropTarget < 0)
         return;
     // A line where the rows would land: above the target row when they come from below it,
@@ -673,7 +644,36 @@ void TDataGrid::paintEvent(QPaintEvent *event)
     const std::vector<int> rows = SelectedRows();
     const bool below = !rows.empty() && FDropTarget > rows.back();
     const int y = rowViewportPosition(FDropTarget) + (below ? rowHeight(FDropTarget) - 1 : 0);
-    QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawLine(0, y, viewport()->width(), y);
+}
+
+// A selected row with a colour of its own is framed in the selection colour across all its
+// columns, over the grid lines that the cells leave to the view.
+void TDataGrid::PaintSelectionFrames(QPainter &painter)
+{
+    if (!model() || !selectionModel() || !selectionModel()->hasSelection())
+        return;
+    const int first = rowAt(0);
+    if (first < 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = model()->rowCount() - 1;
+    const int left = -horizontalOffset();
+    const int right = horizontalHeader()->length() - horizontalOffset() - 1;
+    const int gridLine = showGrid() ? 1 : 0;
+    const QColor colour = palette().color(QPalette::Highlight);
+    for (int row = first; row <= last; ++row) {
+        if (isRowHidden(row) || !selectionModel()->isRowSelected(row, rootIndex())
+            || !model()->index(row, 0, rootIndex()).data(Qt::BackgroundRole).isValid())
+            continue;
+        const QRect box(QPoint(left, rowViewportPosition(row)),
+                        QPoint(right, rowViewportPosition(row) + rowHeight(row) - 1 - gridLine));
+        const int w = qMin(SelectionFrameWidth, box.height() / 2);
+        painter.fillRect(QRect(box.left(), box.top(), box.width(), w), colour);
+        painter.fillRect(QRect(box.left(), box.bottom() - w + 1, box.width(), w), colour);
+        painter.fillRect(QRect(box.left(), box.top(), w, box.height()), colour);
+        painter.fillRect(QRect(box.right() - w + 1, box.top(), w, box.height()), colour);
+    }
 }

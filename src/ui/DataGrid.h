@@ -5,10 +5,12 @@
 #include <QTableView>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 class QAbstractButton;
 class QMimeData;
+class QPainter;
 class TGridFindBar;
 class TGridFooter;
 
@@ -20,7 +22,9 @@ class TGridFooter;
 // One row is selectable unless the caller switches the view to ExtendedSelection, where a click
 // selects one row, Ctrl+click adds or removes one and Shift+click selects a range. Cells are
 // never edited in place; check boxes are switched where the model allows it. Selected rows can be
-// dragged by their indicator to another place when the caller says how to move them.
+// dragged by their indicator to another place, over the cells or the indicator, when the caller
+// says how to move them. A selected row with a colour of its own (Qt::BackgroundRole) keeps it,
+// framed in the selection colour.
 class TDataGrid final : public QTableView
 {
     Q_OBJECT
@@ -28,8 +32,14 @@ class TDataGrid final : public QTableView
 public:
     explicit TDataGrid(QWidget *parent = nullptr);
 
-    // Takes the column widths the model gives under TMemTableModel::ColumnWidthRole.
+    // Takes the column widths the model gives under TMemTableModel::ColumnWidthRole, widened
+    // where the title or the widest value (TMemTableModel::WidestTextRole) would be cut.
     void setModel(QAbstractItemModel *model) override;
+
+    // Fits again, in the grid's present font and style, the columns nobody has resized since
+    // the model was set: a width set by the operator (or by code) stays as set. Columns of free
+    // text (TMemTableModel::FreeTextRole) narrow by what the others widen, down to their titles.
+    void FitColumns();
 
     // Selected rows, in model order.
     std::vector<int> SelectedRows() const;
@@ -80,17 +90,31 @@ private:
     };
 
     void ApplyFont();
+    void PaintSelectionFrames(QPainter &painter);
+    int DesignedWidth(int column) const;
+    int TitleWidth(int column) const;
+    int FittedWidth(int column) const;
+    void QueueFitColumns();
     void UpdateScrollBar(QScrollBar *bar, QHeaderView *header, int viewportLength, bool perItem);
     bool IsOwnRowDrag(const QMimeData *data) const;
     int DropTarget(const QPoint &viewportPos) const;
-    bool HoverDrop(QDropEvent *event);
+    // The drag's position is given in the viewport's coordinates wherever the drag is.
+    void DragEnter(QDragEnterEvent *event, const QPoint &viewportPos);
+    void DragMove(QDragMoveEvent *event, const QPoint &viewportPos);
+    void Drop(QDropEvent *event, const QPoint &viewportPos);
+    bool HoverDrop(QDropEvent *event, const QPoint &viewportPos);
     void EndDropHover();
+
+    static constexpr int SelectionFrameWidth = 2;
 
     TGridFooter *FFooter = nullptr;
     TGridFindBar *FFindBar = nullptr;
     QAbstractButton *FCorner = nullptr;
     QHash<int, TFooterCell> FFooterCells;
     bool FLayingOut = false;
+    bool FFitting = false;
+    bool FFitQueued = false;
+    std::set<int> FResizedColumns; // resized by someone other than FitColumns
     TMoveRowsFunc FMoveRows;
     int FPressedRow = -1; // a selected row pressed on its indicator: a click or a drag begins
     QPoint FPressPos;

@@ -17,6 +17,23 @@ QString TimeOfDayWithMSecs(double dateTime)
             .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+// Every digit of the program's fonts is as wide as "0".
+QString WidestText(TColumnKind kind)
+{
+    switch (kind) {
+    case TColumnKind::TimeOfDay:
+        return QStringLiteral("00:00:00");
+    case TColumnKind::TimeOfDayMSec:
+    case TColumnKind::Length:
+        return QStringLiteral("00:00:00.000");
+    case TColumnKind::Text:
+    case TColumnKind::Number:
+    case TColumnKind::Check:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 TMemTableModel::TMemTableModel(TMemTable &table, std::vector<TGridColumn> columns, QObject *parent)
@@ -182,6 +199,12 @@ QVariant TMemTableModel::headerData(int section, Qt::Orientation orientation, in
         return column.Title;
     case ColumnWidthRole:
         return column.Width;
+    case WidestTextRole: {
+        const QString widest = WidestText(column.Kind);
+        return widest.isEmpty() ? QVariant() : QVariant(widest);
+    }
+    case FreeTextRole:
+        return column.Kind == TColumnKind::Text;
     default:
         return {};
     }

@@ -42,6 +42,11 @@ public:
 
     // Column widths in pixels are given in the horizontal header data under this role.
     static constexpr int ColumnWidthRole = Qt::UserRole + 1;
+    // The widest text a column of fixed format shows, for a view to fit the column to; none
+    // for columns of free text, which are cut where they are too long.
+    static constexpr int WidestTextRole = Qt::UserRole + 2;
+    // True for a column of free text (a caption, a file name), which may be cut where it is long.
+    static constexpr int FreeTextRole = Qt::UserRole + 3;
 
     TMemTableModel(TMemTable &table, std::vector<TGridColumn> columns, QObject *parent = nullptr);
     ~TMemTableModel() override;

@@ -157,6 +157,9 @@ void ColourOne(QWidget *w, const TThemeColors &colors)
         ColourHeader(header, colors.Face);
     } else if (auto *table = qobject_cast<QTableView *>(w)) {
         Paint(table, QPalette::Base, colors.DockPanel);
+        // The area below the last row; a widget under a style sheet (any theme but "Default",
+        // the splitter's own) does not take its parent's palette.
+        Paint(table->viewport(), QPalette::Base, colors.DockPanel);
         ColourHeader(table->horizontalHeader(), colors.Face);
         ColourHeader(table->verticalHeader(), colors.Face);
     } else if (qobject_cast<QListView *>(w) || qobject_cast<QLineEdit *>(w)

@@ -6,6 +6,7 @@
 #include "ui/TableModels.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -77,12 +78,48 @@ protected:
 
 } // namespace
 
-TEST_F(DataGridTest, TakesTheModelsColumnWidths)
+TEST_F(DataGridTest, ColumnsFitTheirTitlesAndTimesWithinTheDesignedWidth)
 {
     Build(1);
-    const int widths[] = {58, 100, 150, 90, 90, 80, 80, 80};
-    for (int c = 0; c < C::ColumnCount; ++c)
-        EXPECT_EQ(FGrid.columnWidth(c), widths[c]) << c;
+    const int designed[] = {58, 100, 150, 90, 90, 80, 80, 80};
+    int designedTotal = 0;
+    int total = 0;
+    for (int c = 0; c < C::ColumnCount; ++c) {
+        if (c != C::Caption && c != C::FileName) {
+            EXPECT_GE(FGrid.columnWidth(c), designed[c]) << c;
+        }
+        designedTotal += designed[c];
+        total += FGrid.columnWidth(c);
+    }
+    EXPECT_EQ(total, designedTotal) << "captions and file names, cut where long, give the room";
+    QHeaderView *titles = FGrid.horizontalHeader();
+    EXPECT_GE(titles->sectionSize(C::FileName),
+              titles->fontMetrics().horizontalAdvance(
+                      FModel.TMemTableModel::Column(C::FileName).Title));
+    const int textMargin
+            = 2 * (FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1);
+    EXPECT_GE(FGrid.columnWidth(C::Duration),
+              FGrid.fontMetrics().horizontalAdvance("00:00:00.000") + textMargin);
+}
+
+// A larger font (another theme, another desktop) widens what no one has resized.
+TEST_F(DataGridTest, AFontChangeRefitsTheColumnsNobodyResized)
+{
+    Build(1);
+    QHeaderView *titles = FGrid.horizontalHeader();
+    titles->resizeSection(C::FirstRun, 33);
+    const int duration = FGrid.columnWidth(C::Duration);
+    QFont font = FGrid.font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    FGrid.setFont(font);
+    QApplication::processEvents();
+
+    EXPECT_EQ(FGrid.columnWidth(C::FirstRun), 33);
+    EXPECT_GT(FGrid.columnWidth(C::Duration), duration);
+    EXPECT_GE(FGrid.columnWidth(C::Duration),
+              FGrid.fontMetrics().horizontalAdvance("00:00:00.000"));
+    EXPECT_GE(titles->sectionSize(C::Interval),
+              titles->fontMetrics().horizontalAdvance("Интервал"));
 }
 
 TEST_F(DataGridTest, SelectsRowsTheWayOfTheOperatorsDesktop)
@@ -238,6 +275,31 @@ TEST_F(DataGridTest, RowIndicatorMarksTheCurrentRow)
     EXPECT_EQ(markedRows(), (std::vector<int>{0}));
     FTable.SetRecNo(3);
     EXPECT_EQ(markedRows(), (std::vector<int>{2}));
+}
+
+// Rows take any colour the operator chooses: the text on them is dark or light to stand out.
+TEST_F(DataGridTest, TextStaysReadableOnTheRowsOwnColour)
+{
+    Build(2);
+    const QColor dark(20, 20, 90);
+    const QColor light(255, 255, 174);
+    FModel.SetRowColor([&](int row) -> std::optional<QColor> { return row == 0 ? dark : light; });
+    FGrid.clearSelection();
+    const QImage shot = FGrid.viewport()->grab().toImage();
+    const auto grays = [&](int row) {
+        const QRect cell = FGrid.visualRect(FModel.index(row, C::FileName)).adjusted(2, 2, -2, -2);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                lightest = qMax(lightest, qGray(shot.pixel(x, y)));
+                darkest = qMin(darkest, qGray(shot.pixel(x, y)));
+            }
+        }
+        return std::pair(darkest, lightest);
+    };
+    EXPECT_GT(grays(0).second, 200) << "light text on the dark row";
+    EXPECT_LT(grays(1).first, 80) << "dark text on the light row";
 }
 
 TEST_F(DataGridTest, CheckBoxesSwitchByClickAndSpaceUnlessReadOnly)
@@ -439,6 +501,34 @@ TEST_F(RowDragTest, ARefusedOrForeignDropMovesNothing)
     EXPECT_TRUE(FCalls.empty());
 
     EXPECT_EQ(TableCaptions(FTable), before);
+}
+
+// The operator drags down the indicator column and lets go there, over another row's indicator.
+TEST_F(RowDragTest, RowsDroppedOnAnotherRowsIndicatorLandThereWithTheDropLineShown)
+{
+    Click(4);
+    const std::unique_ptr<QMimeData> data(FGrid.CreateRowDragData());
+    QWidget *indicator = FGrid.verticalHeader()->viewport();
+    QDragEnterEvent enter(IndicatorPoint(4), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(indicator, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(IndicatorPoint(1), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(indicator, &move);
+    EXPECT_TRUE(move.isAccepted());
+
+    // Coming from below, the rows would land above row 1: the line is at its top.
+    const QImage shot = FGrid.viewport()->grab().toImage();
+    const QColor line = FGrid.palette().color(QPalette::Highlight);
+    const int top = FGrid.rowViewportPosition(1);
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, top), line);
+    EXPECT_NE(shot.pixelColor(shot.width() / 2, top + FGrid.rowHeight(1) / 2), line);
+
+    QDropEvent drop(IndicatorPoint(1), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(indicator, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(TableCaptions(FTable),
+              (QStringList{"1", "5", "2", "3", "4", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{1}));
 }
 
 TEST_F(RowDragTest, PressingASelectedRowsIndicatorKeepsTheSelectionUntilItIsAClick)

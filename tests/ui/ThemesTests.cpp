@@ -140,6 +140,24 @@ TEST(ColorScheme, EachClassTakesItsRoleColour)
     EXPECT_EQ(label->palette().color(QPalette::Window), Colors.Face) << "inherited from the window";
 }
 
+// Under a style sheet a widget keeps its own palette instead of its parent's: the rows' area of
+// a table is coloured in its own right.
+TEST(ColorScheme, ATablesRowAreaTakesThePanelColourUnderAStyleSheet)
+{
+    QMainWindow window;
+    auto *panel = new QFrame(&window);
+    window.setCentralWidget(panel);
+    panel->setStyleSheet(QStringLiteral("QFrame { }"));
+    auto *table = new QTableView(panel);
+    table->ensurePolished();
+    table->viewport()->ensurePolished();
+
+    ApplyColorScheme(&window, Colors);
+
+    EXPECT_EQ(table->viewport()->palette().color(QPalette::Base), Colors.DockPanel);
+    EXPECT_TRUE(table->viewport()->autoFillBackground());
+}
+
 TEST(ColorScheme, AWindowWithoutListedControlsOnlyChangesItsBackground)
 {
     QDialog dialog;
