@@ -620,10 +620,11 @@ void TMainForm::acPlayExecute()
     }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
+        // Nothing went wrong: the list has nothing to loop yet.
         if (FUnattended)
             ShowProblem(played.Message);
         else
-            ShowMsg(played.Message, mkError, {mbOK}, mbOK, mbOK, {});
+            ShowMsg(played.Message, mkInformation, {mbOK}, mbOK, mbOK, {});
     } else if (const int row = FShow.FileList().RowOfFileID(FShow.Sequencer().ListFileID());
                row >= 0) {
         // The file grid shows where the show began.

@@ -380,6 +380,24 @@ TEST_F(MainFormTest, VideoCommandShowsAndHidesTheVideoWindowAndItsMarkFollowsIt)
     Form.reset();
 }
 
+// Play on a list with nothing to loop is no failure: the operator is told, not warned.
+TEST_F(MainFormTest, PlayWithOnlyScheduledRowsSaysSoAsInformation)
+{
+    Make();
+    ASSERT_TRUE(Form->Document().LoadPlayList(
+            PlayList("a.apl", {{"news", true, Hms(12, 0, 0) / 86400000.0}})));
+    Asked.clear();
+    Form->Action(TMainForm::acPlay)->trigger();
+    EXPECT_FALSE(Show.Sequencer().Playing());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QStringLiteral("Нет ни одного активного файла постоянного списка!"));
+    EXPECT_EQ(Asked[0].Kind, mkInformation);
+    EXPECT_EQ(Asked[0].Buttons, TMsgButtons({mbOK}));
+    EXPECT_EQ(Asked[0].DefaultButton, mbOK);
+    EXPECT_EQ(Asked[0].CancelButton, mbOK);
+    EXPECT_TRUE(Asked[0].Caption.isEmpty()) << "the kind's own caption";
+}
+
 // Nobody is at the screen: what would be boxes goes to the status bar and the log.
 TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
 {
