@@ -156,8 +156,12 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
     });
 
-    if (FOptions.VideoForm)
+    if (FOptions.VideoForm) {
         FOptions.VideoForm->installEventFilter(this);
+        // The operator may have clicked the picture last: the commands' keys work there too.
+        // The grid's own keys (Insert, Delete, Enter) stay the grid's.
+        FOptions.VideoForm->addActions({FActions.begin(), FActions.end()});
+    }
     ConnectShow();
     UpdateActions();
     UpdateStatus();

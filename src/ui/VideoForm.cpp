@@ -26,6 +26,9 @@ TVideoForm::TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *
     , FLayout(new TWindowLayout(*this, VideoSection, iniFileName))
 {
     setObjectName(QStringLiteral("VideoForm"));
+    // A picture on top of everything, not a place to type: showing it leaves the keyboard
+    // where the operator was.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Видео"));
     // Closing this window must never end the program; it only hides.
     setAttribute(Qt::WA_QuitOnClose, false);
