@@ -10,9 +10,12 @@
 
 namespace {
 
+// A picture on top of everything, not a place to type: neither showing it nor a click on it
+// takes the keys from the main window. (icewm focuses a newly shown tool window even when asked
+// to show it without activating it.)
 Qt::WindowFlags FlagsFor(TVideoBorderStyle style)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     if (style == TVideoBorderStyle::None)
         flags |= Qt::FramelessWindowHint;
     return flags;
@@ -26,9 +29,6 @@ TVideoForm::TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *
     , FLayout(new TWindowLayout(*this, VideoSection, iniFileName))
 {
     setObjectName(QStringLiteral("VideoForm"));
-    // A picture on top of everything, not a place to type: showing it leaves the keyboard
-    // where the operator was.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Видео"));
     // Closing this window must never end the program; it only hides.
     setAttribute(Qt::WA_QuitOnClose, false);

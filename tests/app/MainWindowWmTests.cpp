@@ -75,8 +75,8 @@ TEST_F(MainWindowTest, PlaysAndStopsWithTheKeysWithThePlayingRowsMarkedAndCloses
 }
 
 // The video window is a picture to look at, not a place to type: showing it leaves the keys
-// with the main window, and the commands' keys work on from the picture once it is clicked.
-// The keys go to whatever window has the focus, as an operator's do.
+// with the main window, and the commands' keys work on after the picture is clicked. The keys
+// go to whatever window has the focus, as an operator's do.
 TEST_F(MainWindowTest, TheCommandKeysWorkWhileTheVideoWindowIsShownAndWhenItIsClicked)
 {
     Start({ConstantListPlayList()});
@@ -106,7 +106,8 @@ TEST_F(MainWindowTest, TheCommandKeysWorkWhileTheVideoWindowIsShownAndWhenItIsCl
     video = WaitUntilViewable(TWindow::Video);
     ASSERT_TRUE(video);
 
-    // Clicked, the picture takes the keys; the playing row's colour tells the show's state.
+    // The operator clicks the picture, and asks the window manager to activate it: the keys
+    // work on wherever they now go. The playing row's colour tells the show's state.
     const QRect picture = ClientOf(video->Id);
     Tool("xdotool",
          {"mousemove",
@@ -114,7 +115,7 @@ TEST_F(MainWindowTest, TheCommandKeysWorkWhileTheVideoWindowIsShownAndWhenItIsCl
           QString::number(picture.center().y()),
           "click",
           "1"});
-    Activate(*video);
+    Tool("xdotool", {"windowactivate", video->Id});
     const QRect grid = ClientOf(main->Id).adjusted(0, 0, -360, 0);
     const auto playingMarked = [&] {
         return HasRowColour(Screenshot(), grid, PlayingColour, FrameOf(video->Id));
