@@ -410,7 +410,7 @@ void TMpvCore::FailStart(const QString &text)
 
 QString TMpvCore::FailureText(const QString &fileName, const QString &reason)
 {
-    return tr("Не могу воспроизвести %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return tr("Не могу воспроизвести \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 QString TMpvCore::ErrorText(int error)

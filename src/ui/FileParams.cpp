@@ -134,6 +134,9 @@ TFileParamsForm::TFileParamsForm(const TFileParamsOptions &options, QWidget *par
     eFirstRun->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     eFirstRun->setGeometry(8, 36, FieldWidth, EditHeight);
     lFirstRun->setBuddy(eFirstRun);
+    // Its editor takes the clicks: see eventFilter.
+    if (auto *editor = eFirstRun->findChild<QLineEdit *>())
+        editor->installEventFilter(this);
 
     lRepCount
             = CreateLabel("lRepCount", QStringLiteral("Кол-во повторений:"), {128, 20}, gbSchedule);
@@ -228,10 +231,20 @@ void TFileParamsForm::FormShow()
         eFileName->setFocus(Qt::OtherFocusReason);
     else
         cbActive->setFocus(Qt::OtherFocusReason);
+    // Qt's styles frame a focused check box only once the keyboard has moved the focus: the
+    // operator would not see where the first key goes.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool TFileParamsForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click puts the cursor into a part of the time, where Qt's time field would take a digit
+    // typed as a third one and refuse it. The part clicked is selected instead, so that the
+    // digits replace it, as they do when Tab or Enter brings the focus.
+    if (event->type() == QEvent::MouseButtonRelease && watched->parent() == eFirstRun) {
+        if (auto *editor = qobject_cast<QLineEdit *>(watched); editor && !editor->hasSelectedText())
+            eFirstRun->setSelectedSection(eFirstRun->currentSection());
+    }
     if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent *>(event))) {
         event->accept();
         // A focused button is pressed by Enter as by Space; neither is ever a default button.

@@ -156,8 +156,12 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
     });
 
-    if (FOptions.VideoForm)
+    if (FOptions.VideoForm) {
         FOptions.VideoForm->installEventFilter(this);
+        // The operator may have clicked the picture last: the commands' keys work there too.
+        // The grid's own keys (Insert, Delete, Enter) stay the grid's.
+        FOptions.VideoForm->addActions({FActions.begin(), FActions.end()});
+    }
     ConnectShow();
     UpdateActions();
     UpdateStatus();
@@ -620,10 +624,11 @@ void TMainForm::acPlayExecute()
     }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
+        // Nothing went wrong: the list has nothing to loop yet.
         if (FUnattended)
             ShowProblem(played.Message);
         else
-            ShowMsg(played.Message, mkError, {mbOK}, mbOK, mbOK, {});
+            ShowMsg(played.Message, mkInformation, {mbOK}, mbOK, mbOK, {});
     } else if (const int row = FShow.FileList().RowOfFileID(FShow.Sequencer().ListFileID());
                row >= 0) {
         // The file grid shows where the show began.

@@ -1,3 +1,4 @@
+#include "AddFilesDialog.h"
 #include "DataGrid.h"
 #include "FileParams.h"
 #include "MainForm.h"
@@ -6,7 +7,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -206,15 +206,10 @@ QStringList TMainForm::ChooseMediaFiles(const TFileChoice &choice)
 {
     if (FOptions.ChooseFiles)
         return FOptions.ChooseFiles(choice);
-    QFileDialog dialog(this, choice.Title);
-    dialog.setNameFilter(choice.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setDefaultSuffix(choice.DefaultSuffix);
-    dialog.setDirectory(choice.StartPath);
+    TAddFilesDialog dialog(choice, this);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return dialog.Files();
 }
 
 QString TMainForm::ClipFolder() const

@@ -10,9 +10,12 @@
 
 namespace {
 
+// A picture on top of everything, not a place to type: neither showing it nor a click on it
+// takes the keys from the main window. (icewm focuses a newly shown tool window even when asked
+// to show it without activating it.)
 Qt::WindowFlags FlagsFor(TVideoBorderStyle style)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     if (style == TVideoBorderStyle::None)
         flags |= Qt::FramelessWindowHint;
     return flags;

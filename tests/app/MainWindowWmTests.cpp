@@ -74,6 +74,60 @@ TEST_F(MainWindowTest, PlaysAndStopsWithTheKeysWithThePlayingRowsMarkedAndCloses
         EXPECT_TRUE(ini.Value().SectionExists(QString::fromLatin1(section))) << section;
 }
 
+// The video window is a picture to look at, not a place to type: showing it leaves the keys
+// with the main window, and the commands' keys work on after the picture is clicked. The keys
+// go to whatever window has the focus, as an operator's do.
+TEST_F(MainWindowTest, TheCommandKeysWorkWhileTheVideoWindowIsShownAndWhenItIsClicked)
+{
+    Start({ConstantListPlayList()});
+    const std::optional<TXNode> main = WaitUntilViewable(TWindow::Main);
+    ASSERT_TRUE(main);
+    const auto key = [](const char *keys) {
+        Tool("xdotool", {"key", "--clearmodifiers", keys});
+    };
+    const auto active = [] {
+        return WindowNumber(Tool("xdotool", {"getactivewindow"}));
+    };
+    const auto hidden = [](const TXState &s) {
+        return !s.Viewable;
+    };
+
+    Press(*main, "ctrl+v");
+    std::optional<TXNode> video = WaitUntilViewable(TWindow::Video);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(WaitUntilSteady([&] { return active() == WindowNumber(main->Id); }))
+            << "the keys went to " << Tool("xdotool", {"getactivewindow"}).toStdString()
+            << Windows();
+    key("F3");
+    ASSERT_TRUE(WaitUntilVideoShowsClip(*video)) << Windows() << Errors();
+    key("ctrl+v");
+    EXPECT_TRUE(WaitFor(TWindow::Video, hidden, 10000)) << "Ctrl+V hides it again";
+    key("ctrl+v");
+    video = WaitUntilViewable(TWindow::Video);
+    ASSERT_TRUE(video);
+
+    // The operator clicks the picture, and asks the window manager to activate it: the keys
+    // work on wherever they now go. The playing row's colour tells the show's state.
+    const QRect picture = ClientOf(video->Id);
+    Tool("xdotool",
+         {"mousemove",
+          QString::number(picture.center().x()),
+          QString::number(picture.center().y()),
+          "click",
+          "1"});
+    Tool("xdotool", {"windowactivate", video->Id});
+    const QRect grid = ClientOf(main->Id).adjusted(0, 0, -360, 0);
+    const auto playingMarked = [&] {
+        return HasRowColour(Screenshot(), grid, PlayingColour, FrameOf(video->Id));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(playingMarked, 30000)) << Windows();
+    key("F4");
+    EXPECT_TRUE(WaitUntilSteady([&] { return !playingMarked(); })) << "F4 did not stop the show";
+    key("ctrl+v");
+    EXPECT_TRUE(WaitFor(TWindow::Video, hidden, 10000)) << "Ctrl+V from the picture hides it";
+    EXPECT_EQ(FPlayer.state(), QProcess::Running) << Errors();
+}
+
 TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSavesOnYes)
 {
     const QString list = ConstantListPlayList();

@@ -124,7 +124,8 @@ TEST_F(MpvGraphTest, AMissingFileFailsAtOnce)
     const TStatus started = Graph.PlayFile(missing);
     ASSERT_FALSE(started);
     EXPECT_EQ(started.Error(),
-              "Не могу воспроизвести " + QDir::toNativeSeparators(missing) + ": файл не найден");
+              "Не могу воспроизвести \"" + QDir::toNativeSeparators(missing)
+                      + "\": файл не найден");
     Settle(300);
     EXPECT_EQ(Completions, 0);
     EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
@@ -208,7 +209,7 @@ TEST(MpvGraphStart, WhatIsNotARegularFileFailsAtOnce)
         const TStatus started = graph.PlayFile(name);
         ASSERT_FALSE(started) << name.toStdString();
         EXPECT_EQ(started.Error(),
-                  "Не могу воспроизвести " + name + ": не является обычным файлом");
+                  "Не могу воспроизвести \"" + name + "\": не является обычным файлом");
     }
     Settle(300);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();

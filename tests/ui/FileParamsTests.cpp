@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "ThemeGuard.h"
+#include "playlist/DayTime.h"
 #include "playlist/PlayListFileCheck.h"
 #include "ui/FileParams.h"
 #include "ui/SpinEdit.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -662,6 +665,80 @@ TEST(FileParams, CancelEscapeAndTheCloseBoxChangeNothing)
         EXPECT_EQ(params.FirstRun, before.FirstRun);
         EXPECT_EQ(params.RepCount, before.RepCount);
         EXPECT_EQ(measured.Verdict, TFileVerdict::NoAnswer);
+    }
+}
+
+// The operator sees where the keys go from the start: the field that has the focus on opening
+// wears its focus frame, as it does once Tab or Enter has moved the focus.
+TEST(FileParams, TheFieldThatHasTheFocusOnOpeningShowsIt)
+{
+    const TClipFolder clips;
+    TThemeGuard guard;
+    for (const QString &theme : guard.Themes().Names()) {
+        SCOPED_TRACE(theme.toStdString());
+        ASSERT_TRUE(guard.Themes().SwitchTo(theme));
+        TClipParams params;
+        params.FileName = clips.FilePath("news.avi");
+        WhenShown([&](TFileParamsForm &form) {
+            QWidget *active = Child<QWidget>(form, "cbActive");
+            EXPECT_EQ(QApplication::focusWidget(), active);
+            const QImage focused = active->grab().toImage();
+            Child<QWidget>(form, "eCaption")->setFocus(Qt::OtherFocusReason);
+            EXPECT_NE(active->grab().toImage(), focused) << "no focus frame at first";
+            Child<QPushButton>(form, "bCancel")->click();
+        });
+        EXPECT_FALSE(EditFileParams(params, TFileParamsOptions()));
+    }
+}
+
+// A click puts the cursor into a part of the time, as in any time field, and the digits typed
+// then replace that part; reached by Tab or Enter, the first part is taken.
+TEST(FileParams, DigitsTypedAfterAClickIntoTheTimeReplaceThePartClicked)
+{
+    const struct
+    {
+        const char *Case;
+        int Part;   // 0 hours, 1 minutes, 2 seconds
+        int Offset; // where in the part's two digits the click lands
+        const char *Typed;
+        QTime Expected;
+    } cases[] = {
+            {"hours, between the digits", 0, 1, "07", QTime(7, 30, 15)},
+            {"minutes, before the digits", 1, 0, "45", QTime(18, 45, 15)},
+            {"seconds, after the digits", 2, 2, "09", QTime(18, 30, 9)},
+            {"minutes, a single digit", 1, 1, "5", QTime(18, 5, 15)},
+    };
+    const TClipFolder clips;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TClipParams params;
+        params.FileName = clips.FilePath("news.avi");
+        params.Schedule = true;
+        params.FirstRun = DayTime::EncodeTime(18, 30, 15);
+        TClipParams returned = params;
+        WhenShown([&](TFileParamsForm &form) {
+            auto *time = Child<QTimeEdit>(form, "eFirstRun");
+            auto *editor = time->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            const int position = c.Part * 3 + c.Offset;
+            std::optional<QPoint> at;
+            for (int x = 0; x < editor->width() && !at; ++x) {
+                const QPoint p(x, editor->height() / 2);
+                if (editor->cursorPositionAt(p) == position)
+                    at = p;
+            }
+            ASSERT_TRUE(at) << "no place for the cursor at " << position;
+            QTest::mouseClick(editor, Qt::LeftButton, {}, *at);
+            ASSERT_EQ(FocusName(), "eFirstRun");
+            QTest::keyClicks(editor, QString::fromLatin1(c.Typed));
+            // Leaving the field ends the part typed, as the time field does with one digit.
+            Press(form, Qt::Key_Return);
+            EXPECT_EQ(time->time(), c.Expected) << time->text().toStdString();
+            Child<QPushButton>(form, "bOK")->click();
+        });
+        ASSERT_TRUE(EditFileParams(returned, TFileParamsOptions()));
+        EXPECT_EQ(returned.FirstRun,
+                  DayTime::EncodeTime(c.Expected.hour(), c.Expected.minute(), c.Expected.second()));
     }
 }
 

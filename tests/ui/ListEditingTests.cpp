@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "ListEditingRig.h"
 #include "QtPrinters.h"
 #include "playlist/DayTime.h"
@@ -5,8 +6,10 @@
 #include "ui/TableModels.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +134,60 @@ TEST_F(ListEditingTest, FilesThatCannotBeAddedAreToldInOrderAndTheRestAreAdded)
     for (int row = 0; row < 4; ++row)
         ids << Show.FileList().FileIDAt(row);
     EXPECT_EQ(ids.size(), 4);
+}
+
+// With the real file dialog: each name the operator types is added or told, as typed.
+class AddFilesThroughTheDialogTest : public ListEditingTest
+{
+protected:
+    void Configure(TMainForm::TOptions &options) override
+    {
+        ListEditingTest::Configure(options);
+        options.ChooseFiles = nullptr;
+    }
+};
+
+TEST_F(AddFilesThroughTheDialogTest, EveryNameTypedIsAddedOrTold)
+{
+    Make();
+    File("A.avi");
+    File("news");
+    File("clip2.avi");
+    const HostileFiles::TFifo fifo(Dir.filePath("pipe.avi"));
+    Answers = {mrNo};
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name
+                = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) {
+            ADD_FAILURE() << "no file dialog with a name field";
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        // Typed with the focus in the field, where the operator types.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral(R"("A.avi" "pipe.avi" "gone" "news" "clip2")"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog->reject();
+        }
+    });
+    Form->Action(TMainForm::acAddN)->trigger();
+
+    EXPECT_EQ(Captions(), QStringList({"A", "news", "clip2"}));
+    EXPECT_EQ(Show.FileList().FileNameAt(2), Dir.filePath("clip2.avi"));
+    QStringList told;
+    for (const TMsgRequest &request : Asked)
+        told << request.Text;
+    EXPECT_EQ(
+            told,
+            QStringList({"Вставить в текущее место курсора?",
+                         QStringLiteral("Файл \"%1\" не является обычным файлом!")
+                                 .arg(Dir.filePath("pipe.avi")),
+                         QStringLiteral("Файл \"%1\" не существует!").arg(Dir.filePath("gone"))}));
 }
 
 TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)

@@ -380,6 +380,50 @@ TEST_F(MainFormTest, VideoCommandShowsAndHidesTheVideoWindowAndItsMarkFollowsIt)
     Form.reset();
 }
 
+// The picture window is on the operator's desk too, and may be the window clicked last: the
+// commands' keys work there as in the main window, and the grid's own keys stay the grid's.
+TEST_F(MainFormTest, TheCommandKeysWorkWhileTheVideoWindowHasTheFocus)
+{
+    QWidget video;
+    Make(&video);
+    ASSERT_TRUE(Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}, {"green"}})));
+    Form->Action(TMainForm::acVideo)->trigger();
+    video.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&video));
+
+    QTest::keyClick(&video, Qt::Key_F3);
+    EXPECT_TRUE(Show.Sequencer().Playing());
+    QTest::keyClick(&video, Qt::Key_F4);
+    EXPECT_FALSE(Show.Sequencer().Playing());
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return})
+        QTest::keyClick(&video, key);
+    EXPECT_EQ(Show.FileList().RecordCount(), 2);
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
+    QTest::keyClick(&video, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(video.isVisible());
+    EXPECT_FALSE(Form->Action(TMainForm::acVideo)->isChecked());
+    Form->CloseWithoutQuestions();
+    Form.reset();
+}
+
+// Play on a list with nothing to loop is no failure: the operator is told, not warned.
+TEST_F(MainFormTest, PlayWithOnlyScheduledRowsSaysSoAsInformation)
+{
+    Make();
+    ASSERT_TRUE(Form->Document().LoadPlayList(
+            PlayList("a.apl", {{"news", true, Hms(12, 0, 0) / 86400000.0}})));
+    Asked.clear();
+    Form->Action(TMainForm::acPlay)->trigger();
+    EXPECT_FALSE(Show.Sequencer().Playing());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QStringLiteral("Нет ни одного активного файла постоянного списка!"));
+    EXPECT_EQ(Asked[0].Kind, mkInformation);
+    EXPECT_EQ(Asked[0].Buttons, TMsgButtons({mbOK}));
+    EXPECT_EQ(Asked[0].DefaultButton, mbOK);
+    EXPECT_EQ(Asked[0].CancelButton, mbOK);
+    EXPECT_TRUE(Asked[0].Caption.isEmpty()) << "the kind's own caption";
+}
+
 // Nobody is at the screen: what would be boxes goes to the status bar and the log.
 TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
 {
