@@ -138,6 +138,8 @@ public:
 
     bool IsStalled() const { return FFd >= 0; }
     const QString &Path() const { return FPath; }
+    // Whether something has tried to open it meanwhile, and waits: its lease is being broken.
+    bool OpenTried() const { return FFd >= 0 && ::fcntl(FFd, F_GETLEASE) != F_WRLCK; }
 
     // Waiting opens go on.
     void Release()

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -41,13 +42,19 @@ int SignalPipe[2] = {-1, -1};
 // How long a clean end may take after SIGTERM or SIGINT before the process ends regardless.
 constexpr int QuitLimitMSecs = 1500;
 
+volatile sig_atomic_t QuitAsked = 0;
+
 void OnWatchdog(int)
 {
+    // Said, so that an end by the watchdog is told from a clean one; write() is safe here.
+    const char line[] = "seansor: не закончил вовремя после сигнала, выход\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
     ::_exit(0);
 }
 
 void OnSignal(int)
 {
+    QuitAsked = 1;
     const char byte = 1;
     // Nothing else is safe in a signal handler; the event loop reads the byte.
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
@@ -64,7 +71,9 @@ void OnSignal(int)
     }
 }
 
-// Installed before anything that might block, the window system's connection included.
+// Installed before anything that might block, the window system's connection included. The
+// executable has held the signals back while it loaded the program (see Start.cpp); one that
+// came meanwhile is handled as the handlers let it through.
 bool CatchQuitSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
@@ -79,6 +88,11 @@ bool CatchQuitSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigaddset(&quit, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &quit, nullptr);
     return true;
 }
 
@@ -89,27 +103,21 @@ void PrintLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct TArguments
 {
-    TPlayer::TuneAllocator();
-    // SIGTERM and SIGINT end the show as closing the window does.
-    if (!CatchQuitSignals()) {
-        std::perror("seansor: socketpair");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    KeepModalWindowsOnTop(app);
-    InstallQtTranslations();
-    QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
-    QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
+    QString PlayList;
+    QString OpenList;
+    bool Trace = false;
+    bool Minimized = false;
+};
 
-    QString playList;
-    QString openList;
-    bool trace = false;
-    bool minimized = false;
-    const QStringList arguments = QApplication::arguments().mid(1);
+// Read before the application object is made, which needs a display: the help, the version and
+// a wrong argument need none. Empty when the program goes on; otherwise its exit status.
+std::optional<int> ReadArguments(int argc, char **argv, TArguments &out)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (a == QLatin1String("--help")) {
@@ -121,28 +129,53 @@ int main(int argc, char **argv)
             return 0;
         }
         if (a == QLatin1String("--trace")) {
-            trace = true;
+            out.Trace = true;
         } else if (a == QLatin1String("--minimized")) {
-            minimized = true;
+            out.Minimized = true;
         } else if (a == QLatin1String("--play") && i + 1 < arguments.size()) {
-            playList = arguments[++i];
-        } else if (!a.startsWith(QLatin1Char('-')) && openList.isEmpty()) {
-            openList = a;
+            out.PlayList = arguments[++i];
+        } else if (!a.startsWith(QLatin1Char('-')) && out.OpenList.isEmpty()) {
+            out.OpenList = a;
         } else {
             PrintLine(stderr, QStringLiteral("seansor: непонятный аргумент «%1»").arg(a));
             std::fputs(UsageText, stderr);
             return 2;
         }
     }
-    if ((trace || minimized) && playList.isEmpty()) {
+    if ((out.Trace || out.Minimized) && out.PlayList.isEmpty()) {
         PrintLine(stderr, QStringLiteral("seansor: --trace и --minimized идут только с --play"));
         std::fputs(UsageText, stderr);
         return 2;
     }
-    if (!playList.isEmpty() && !openList.isEmpty()) {
+    if (!out.PlayList.isEmpty() && !out.OpenList.isEmpty()) {
         std::fputs(UsageText, stderr);
         return 2;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The program, which the executable loads and runs (see Start.cpp).
+extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char **argv)
+{
+    TPlayer::TuneAllocator();
+    // SIGTERM and SIGINT end the show as closing the window does.
+    if (!CatchQuitSignals()) {
+        std::perror("seansor: socketpair");
+        return 1;
+    }
+    // Asked to end before anything began: nothing to show, stop or write.
+    if (QuitAsked)
+        return 0;
+    TArguments arguments;
+    if (const std::optional<int> status = ReadArguments(argc, argv, arguments))
+        return *status;
+    QApplication app(argc, argv);
+    KeepModalWindowsOnTop(app);
+    InstallQtTranslations();
+    QApplication::setApplicationName(QStringLiteral(SEANSOR_PRODUCT_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(SEANSOR_VERSION));
 
     TThemeRegistry themes(QApplication::palette());
     InstallAppHints(app);
@@ -150,14 +183,14 @@ int main(int argc, char **argv)
 
     TPlayer::TOptions options;
     options.IniFileName = IniFileName(QApplication::applicationFilePath());
-    options.TraceFrames = trace;
+    options.TraceFrames = arguments.Trace;
     int exitCode = 0;
     {
         TPlayer player(options);
         QObject::connect(&player, &TPlayer::LogLine, &app, [](const QString &line) {
             PrintLine(stderr, QStringLiteral("seansor: ") + line);
         });
-        if (trace) {
+        if (arguments.Trace) {
             QObject::connect(&player, &TPlayer::TraceLine, &app, [](const QString &line) {
                 PrintLine(stdout,
                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line);
@@ -169,6 +202,7 @@ int main(int argc, char **argv)
         formOptions.IniFileName = options.IniFileName;
         formOptions.HomeDir = QDir::homePath();
         formOptions.VideoForm = player.VideoForm();
+        formOptions.VideoLayout = &player.VideoForm()->Layout();
         formOptions.IsPlayable = [](const QString &fileName) {
             return CheckPlayability(*MakeGuardedProbe(), fileName);
         };
@@ -179,10 +213,6 @@ int main(int argc, char **argv)
         QObject::connect(&form, &TMainForm::Logged, &app, [](const QString &line) {
             PrintLine(stderr, line);
         });
-        QObject::connect(&player.VideoForm()->Layout(),
-                         &TWindowLayout::WriteFailed,
-                         &form,
-                         &TMainForm::ShowProblem);
 
         QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
         QObject::connect(&signalNotifier, &QSocketNotifier::activated, &form, [&form] {
@@ -193,17 +223,20 @@ int main(int argc, char **argv)
             form.CloseWithoutQuestions();
         });
 
-        if (minimized)
+        if (arguments.Minimized)
             form.showMinimized();
         else
             form.show();
-        if (!playList.isEmpty()) {
-            if (!form.StartUnattended(playList))
+        if (!arguments.PlayList.isEmpty()) {
+            if (!form.StartUnattended(arguments.PlayList) && !form.Closed())
                 return 1;
-        } else if (!openList.isEmpty()) {
-            form.OpenAtStart(openList);
+        } else if (!arguments.OpenList.isEmpty()) {
+            form.OpenAtStart(arguments.OpenList);
         }
-        exitCode = app.exec();
+        // Closed during the start (SIGTERM while the list loaded): the quit it asked for came
+        // before there was a loop to end.
+        if (!form.Closed())
+            exitCode = app.exec();
         // The main window stops the show as it closes; this is for an end by another way.
         if (show.Sequencer().Playing())
             show.Stop();

@@ -187,12 +187,15 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
     // Reading a long playlist takes tens of milliseconds, long enough for the video to miss
     // frames: it is read on a worker, and the load is under way from here.
     FLoading = true;
+    FStopLoad = false;
     FHost.DocumentChanged();
     TPlayListLoadResult loaded;
     RunWhileEventsTurn([&] { loaded = LoadPlayListFile(fileName); });
-    if (!loaded.Ok()) {
+    if (!loaded.Ok() || FStopLoad) {
         FLoading = false;
         FHost.DocumentChanged();
+        if (FStopLoad)
+            return false;
     }
     if (loaded.Error == TPlayListLoadError::NotFound) {
         Error(PlayListLoadText::NotFound(fileName));
@@ -209,7 +212,12 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
 
     QStringList messages;
     if (loaded.Ok()) {
-        messages = FillRows(*loaded.PlayList);
+        std::optional<QStringList> filled = FillRows(*loaded.PlayList);
+        if (!filled) {
+            FHost.DocumentChanged();
+            return false;
+        }
+        messages = std::move(*filled);
         FHasFileName = true;
         FFileName = fileName;
         AddRecentFile(fileName);
@@ -232,7 +240,7 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
     return loaded.Ok();
 }
 
-QStringList TPlayListDocument::FillRows(const TPlayList &playList)
+std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList)
 {
     if (!FLoading) {
         FLoading = true;
@@ -251,6 +259,7 @@ QStringList TPlayListDocument::FillRows(const TPlayList &playList)
         return FHost.IsPlayable(name);
     };
     options.ProgressDelayMs = ProgressDelayMs;
+    options.Stop = &FStopLoad;
     options.Progress = [&](int checked, int total) {
         if (progressShown) {
             FHost.UpdateProgress(ProgressText(checked, total));
@@ -262,6 +271,10 @@ QStringList TPlayListDocument::FillRows(const TPlayList &playList)
     const QHash<QString, TFileVerdict> verdicts = CheckPlayListFiles(names, options);
     if (progressShown)
         FHost.HideProgress();
+    if (FStopLoad) {
+        FLoading = false;
+        return std::nullopt;
+    }
 
     QStringList messages;
     ::FillFileList(playList, FFileList, [&](const TAVIItem &item) {
@@ -286,9 +299,11 @@ void TPlayListDocument::FillFileList(const TPlayList &playList)
 {
     if (FLoading)
         return;
-    const QStringList messages = FillRows(playList);
+    FStopLoad = false;
+    const std::optional<QStringList> messages = FillRows(playList);
     FHost.DocumentChanged();
-    ShowMessages(messages);
+    if (messages)
+        ShowMessages(*messages);
 }
 
 bool TPlayListDocument::SavePlayList()

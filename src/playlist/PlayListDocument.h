@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 struct TSettings;
@@ -104,6 +105,10 @@ public:
     void OpenPlayList();
     void ReopenPlayList(const QString &entry);
     bool LoadPlayList(const QString &fileName);
+    // Ends a load under way as soon as it can, keeping nothing of it: the rows stay as they
+    // were and nothing is reported (the program is closing). Called from the event loop that
+    // the load turns.
+    void StopLoad() { FStopLoad = true; }
     // Replaces the rows with the items whose files exist and play; each item left out is
     // reported once the rows are in. The schedule is the caller's to rebuild.
     void FillFileList(const TPlayList &playList);
@@ -136,8 +141,9 @@ private:
     TFileChoice OpenChoice() const;
     TFileChoice SaveChoice() const;
     std::optional<QString> ChooseSaveFile();
-    // Fills the rows from the playlist and returns the messages for the items left out.
-    QStringList FillRows(const TPlayList &playList);
+    // Fills the rows from the playlist and returns the messages for the items left out; empty,
+    // with the rows as they were, when the load was stopped.
+    std::optional<QStringList> FillRows(const TPlayList &playList);
     void ShowMessages(const QStringList &messages);
     void MarkModified();
 
@@ -150,6 +156,8 @@ private:
     bool FHasFileName = false;
     bool FModified = false;
     bool FLoading = false;
+    // Read by the workers that check the files.
+    std::atomic<bool> FStopLoad{false};
     QStringList FRecentFiles;
     // The name last chosen in each chooser; empty until one was.
     QString FLastOpenChoice;

@@ -54,16 +54,21 @@ namespace {
 // Runs work(i) for every i below `total` on up to `threads` workers, each taking the next index
 // and writing only its own results; on the application thread the event loop turns meanwhile
 // and `progress` is called with the count done.
+// `stop`, when set, ends the run early: no index is begun after it is seen.
 void RunOnWorkers(int total,
                   int threads,
                   const std::function<void(int)> &work,
                   const std::function<void(int done, int total)> &progress,
-                  int progressDelayMs)
+                  int progressDelayMs,
+                  const std::atomic<bool> *stop)
 {
     if (total <= 0)
         return;
     std::atomic<int> next{0};
     std::atomic<int> done{0};
+    const auto stopped = [stop] {
+        return stop && stop->load();
+    };
     // Made only where it can run: without an application it would complain.
     std::optional<QEventLoop> loop;
     if (OnApplicationThread())
@@ -73,7 +78,7 @@ void RunOnWorkers(int total,
     pool.setMaxThreadCount(workers);
     for (int t = 0; t < workers; ++t) {
         pool.start([&] {
-            for (int i = next++; i < total; i = next++) {
+            for (int i = next++; i < total && !stopped(); i = next++) {
                 work(i);
                 if (++done == total && loop)
                     QMetaObject::invokeMethod(&*loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -87,6 +92,11 @@ void RunOnWorkers(int total,
         QTimer timer;
         timer.setInterval(ProgressIntervalMs);
         QObject::connect(&timer, &QTimer::timeout, &*loop, [&] {
+            // Whoever stops the check runs inside this loop, so the loop looks for it itself.
+            if (stopped()) {
+                loop->quit();
+                return;
+            }
             if (progress && elapsed.elapsed() >= progressDelayMs)
                 progress(done.load(), total);
         });
@@ -143,16 +153,19 @@ QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
                                                 const TFileCheckOptions &options)
 {
     const QStringList names = DistinctNames(fileNames);
-    std::vector<TFileVerdict> results(size_t(names.size()), TFileVerdict::Missing);
+    std::vector<std::optional<TFileVerdict>> results(size_t(names.size()));
     RunOnWorkers(
             int(names.size()),
             options.Threads,
             [&](int i) { results[size_t(i)] = CheckFile(names[i], options); },
             options.Progress,
-            options.ProgressDelayMs);
+            options.ProgressDelayMs,
+            options.Stop);
     QHash<QString, TFileVerdict> verdicts;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        verdicts.insert(names[i], results[size_t(i)]);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (results[size_t(i)])
+            verdicts.insert(names[i], *results[size_t(i)]);
+    }
     return verdicts;
 }
 
@@ -166,7 +179,8 @@ std::vector<TFileMeasure> MeasureMediaFiles(const QStringList &fileNames,
             options.Threads,
             [&](int i) { results[size_t(i)] = MeasureFile(names[i], options); },
             options.Progress,
-            options.ProgressDelayMs);
+            options.ProgressDelayMs,
+            nullptr);
     QHash<QString, qsizetype> index;
     for (qsizetype i = 0; i < names.size(); ++i)
         index.insert(names[i], i);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -29,11 +30,16 @@ struct TFileCheckOptions
     std::function<void(int checked, int total)> Progress;
     int ProgressDelayMs = 500;
     int Threads = 4;
+    // Set on the calling thread while the check runs (the program is closing): no file is begun
+    // after it, and the check returns within a tenth of a second of it once the files under
+    // way have answered. Null: the check always runs to its end.
+    const std::atomic<bool> *Stop = nullptr;
 };
 
 // Checks every name once, however often it is given, on worker threads. On a thread with a
 // running Qt application the calling thread's event loop keeps turning meanwhile, so timers
-// fire and windows repaint; the operator's input waits until the check is done.
+// fire and windows repaint; the operator's input waits until the check is done. A check that
+// was stopped leaves the names it did not check out of the answer.
 QHash<QString, TFileVerdict> CheckPlayListFiles(const QStringList &fileNames,
                                                 const TFileCheckOptions &options);
 

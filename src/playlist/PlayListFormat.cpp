@@ -261,9 +261,9 @@ TPlayListLoadResult LoadPlayListFile(const QString &fileName)
     case TFileReadError::None:
         break;
     case TFileReadError::Missing:
-    case TFileReadError::Folder:
         result.Error = TPlayListLoadError::NotFound;
         return result;
+    case TFileReadError::Folder:
     case TFileReadError::NotRegular:
         result.Error = TPlayListLoadError::NotRegular;
         return result;

@@ -44,8 +44,8 @@ TPlayListSaveResult SavePlayListFile(const QString &fileName, const TPlayList &p
 
 enum class TPlayListLoadError {
     None,
-    NotFound,   // no such file (a folder does not count)
-    NotRegular, // a FIFO, a device or a socket: refused without being opened
+    NotFound,   // no such file
+    NotRegular, // a folder, a FIFO, a device or a socket: refused without being opened
     TooLarge,   // over MaxPlayListBytes, found before reading or while reading
     CannotOpen, // exists but cannot be opened or read
     Format,     // read, but the text is not a valid playlist; Message holds the reader's text

@@ -5,12 +5,12 @@
 #include "playlist/Windows1251.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -45,6 +45,13 @@ QString DecodeFileText(const QByteArray &bytes)
     if (utf8.hasError())
         return Windows1251::Decode(bytes);
     return text;
+}
+
+// A folder, a FIFO, a device or a socket: nothing to read or write over.
+bool IsNotRegular(const QString &fileName)
+{
+    const TFileKind kind = FileKindOf(fileName);
+    return kind == TFileKind::Folder || kind == TFileKind::Other;
 }
 
 int HexDigit(QChar c)
@@ -95,6 +102,13 @@ std::optional<qint32> ParseIniInteger(QStringView text)
             return std::nullopt;
     }
     return qint32(negative ? -value : value);
+}
+
+TIniFile TIniFile::WithLineBreak(const QString &lineBreak)
+{
+    TIniFile ini;
+    ini.FLineBreak = lineBreak;
+    return ini;
 }
 
 TIniFile TIniFile::FromBytes(const QByteArray &bytes)
@@ -171,11 +185,12 @@ TResult<TIniFile> TIniFile::Load(const QString &fileName)
     const TFileReadResult file = ReadRegularFile(fileName, MaxFileBytes);
     switch (file.Error) {
     case TFileReadError::None:
+        if (!IsIniText(file.Bytes))
+            return TLoadResult::Fail(NotTextMessage(fileName));
         return TLoadResult::Ok(FromBytes(file.Bytes));
     case TFileReadError::Missing:
         return TLoadResult::Ok({});
     case TFileReadError::Folder:
-        return TLoadResult::Fail(qt_error_string(EISDIR));
     case TFileReadError::NotRegular:
         return TLoadResult::Fail(NotRegularFileMessage(fileName));
     case TFileReadError::TooLarge:
@@ -183,12 +198,12 @@ TResult<TIniFile> TIniFile::Load(const QString &fileName)
     case TFileReadError::Failed:
         break;
     }
-    return TLoadResult::Fail(file.Reason);
+    return TLoadResult::Fail(CannotReadMessage(fileName, file.Reason));
 }
 
 TStatus TIniFile::Save(const QString &fileName) const
 {
-    if (FileKindOf(fileName) == TFileKind::Other)
+    if (IsNotRegular(fileName))
         return TStatus::Fail(NotRegularFileMessage(fileName));
     const QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath()))
@@ -360,13 +375,52 @@ QString TooLargeFileMessage(const QString &fileName)
             .arg(QDir::toNativeSeparators(fileName));
 }
 
+QString NotTextMessage(const QString &fileName)
+{
+    return QStringLiteral("Файл настроек \"%1\" испорчен!").arg(QDir::toNativeSeparators(fileName));
+}
+
+QString CannotReadMessage(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Не удаётся прочитать файл настроек \"%1\": %2")
+            .arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+bool IsIniText(const QByteArray &bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\v' && u != '\f' && u != '\r'
+               && u != 0x1A;
+    });
+}
+
 TStatus UpdateIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change)
 {
-    if (FileKindOf(fileName) == TFileKind::Other)
+    if (IsNotRegular(fileName))
         return TStatus::Fail(NotRegularFileMessage(fileName));
     TResult<TIniFile> ini = TIniFile::Load(fileName);
     if (!ini)
-        return TStatus::Fail(UnableToWriteMessage(fileName));
+        return TStatus::Fail(ini.Error());
     change(ini.Value());
     return ini.Value().Save(fileName);
+}
+
+std::optional<QString> SetAsideBadIniFile(const QString &fileName, const TIniFile &clean)
+{
+    const TFileReadResult file = ReadRegularFile(fileName, TIniFile::MaxFileBytes);
+    if (!file.Ok() || IsIniText(file.Bytes))
+        return std::nullopt;
+    QString badName = fileName + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(badName) || QFileInfo(badName).isSymLink(); ++n)
+        badName = fileName + QStringLiteral(".%1.bad").arg(n);
+    // A rename in the same folder: the bytes stay as they were, and a crash leaves the file
+    // under one name or the other.
+    if (!QFile::rename(fileName, badName))
+        return NotTextMessage(fileName);
+    // Should the clean file fail, the next write tells why.
+    clean.Save(fileName);
+    return QStringLiteral("Файл настроек \"%1\" испорчен и сохранён как \"%2\"; настройки "
+                          "взяты по умолчанию.")
+            .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(badName));
 }

@@ -31,6 +31,9 @@ public:
     static constexpr qsizetype MaxValueLength = 2047;
 
     TIniFile() = default;
+    // An empty file whose lines will end with `lineBreak` ("\r\n", "\n" or "\r"); an empty
+    // TIniFile writes "\n".
+    static TIniFile WithLineBreak(const QString &lineBreak);
 
     static TIniFile FromBytes(const QByteArray &bytes);
     QByteArray ToBytes() const;
@@ -39,14 +42,15 @@ public:
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
 
     // A missing file gives an empty one. Anything else that cannot be read fails, and the
-    // error says why: NotRegularFileMessage for a FIFO, a device or a socket, which is
-    // refused without being opened (opening a FIFO would wait for a writer for ever);
-    // TooLargeFileMessage past MaxFileBytes; otherwise the system's reason.
+    // error names the file and says why: NotRegularFileMessage for a folder, a FIFO, a device
+    // or a socket, which is refused without being opened (opening a FIFO would wait for a
+    // writer for ever); TooLargeFileMessage past MaxFileBytes; NotTextMessage for bytes that
+    // are no text (see IsIniText); otherwise CannotReadMessage with the system's reason.
     static TResult<TIniFile> Load(const QString &fileName);
     // Writes a temporary file beside the target and renames it over the target, so a failed
-    // save leaves the previous file whole. The folder is created when missing. A FIFO, a
-    // device or a socket in the target's place is left as it is and the save fails with
-    // NotRegularFileMessage; any other failure is "Unable to write to <file>".
+    // save leaves the previous file whole. The folder is created when missing. A folder, a
+    // FIFO, a device or a socket in the target's place is left as it is and the save fails
+    // with NotRegularFileMessage; any other failure is "Unable to write to <file>".
     TStatus Save(const QString &fileName) const;
 
     bool SectionExists(QStringView section) const;
@@ -108,16 +112,32 @@ private:
 // text does not convert.
 std::optional<qint32> ParseIniInteger(QStringView text);
 
+// Whether `bytes` can be a settings file at all: no NUL byte and no control character but the
+// tab, the line ends, the vertical tab, the form feed and the end-of-file mark (SUB) of old
+// editors. Every file written by this program or its earlier versions is, and so is one edited
+// by hand in any encoding it reads; a file zeroed by a crash, or a picture or an archive saved
+// under its name, is not. Such a file is neither read nor written over.
+bool IsIniText(const QByteArray &bytes);
+
 // "Unable to write to <file>", the message of a failed write.
 QString UnableToWriteMessage(const QString &fileName);
-// "Файл настроек "<file>" не является обычным файлом!": a FIFO, a device or a socket stands
-// where the settings file should be; it is neither read nor written.
+// "Файл настроек "<file>" не является обычным файлом!": a folder, a FIFO, a device or a
+// socket stands where the settings file should be; it is neither read nor written.
 QString NotRegularFileMessage(const QString &fileName);
 // "Файл настроек "<file>" слишком велик!"
 QString TooLargeFileMessage(const QString &fileName);
+// "Файл настроек "<file>" испорчен!": its bytes are no text.
+QString NotTextMessage(const QString &fileName);
+// "Не удаётся прочитать файл настроек "<file>": <reason>"
+QString CannotReadMessage(const QString &fileName, const QString &reason);
 
 // Loads the file, lets `change` edit it and saves it, so whatever else the file holds stays.
-// A file that exists but cannot be read is left alone and reported as not writable: writing
-// it from scratch would lose its other sections. A FIFO, a device or a socket in its place is
-// reported with NotRegularFileMessage instead.
+// A file that exists but cannot be read is left alone, and the load's error is the update's:
+// writing it from scratch would lose its other sections.
 TStatus UpdateIniFile(const QString &fileName, const std::function<void(TIniFile &)> &change);
+
+// A settings file that is no text (see IsIniText) cannot be kept as it is, nor lost: it is
+// renamed "<file>.bad" ("<file>.2.bad" and so on while that name is taken), and `clean` is
+// saved in its place. Gives the message for the operator when the file was no text, whether
+// it could be set aside or not; nothing for any other file, which stays where it is.
+std::optional<QString> SetAsideBadIniFile(const QString &fileName, const TIniFile &clean);

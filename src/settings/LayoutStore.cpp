@@ -251,6 +251,16 @@ TStatus TLayoutStore::WriteSection(const TVideoFormLayout &layout)
     return WriteText(RenderLayoutText(layout));
 }
 
+void TLayoutStore::PutSection(TIniFile &ini, const TMainFormLayout &layout) const
+{
+    WriteLayoutLines(ini, FSection, RenderLayoutText(layout));
+}
+
+void TLayoutStore::PutSection(TIniFile &ini, const TVideoFormLayout &layout) const
+{
+    WriteLayoutLines(ini, FSection, RenderLayoutText(layout));
+}
+
 std::optional<QByteArray> TLayoutStore::ReadText()
 {
     FWritten = false;

@@ -110,6 +110,11 @@ public:
     bool ReadSection(TVideoFormLayout &layout);
     TStatus WriteSection(const TMainFormLayout &layout);
     TStatus WriteSection(const TVideoFormLayout &layout);
+    // The section put into `ini`, for a write of the file that takes it along with other
+    // sections; the caller saves the file and then calls MarkWritten.
+    void PutSection(TIniFile &ini, const TMainFormLayout &layout) const;
+    void PutSection(TIniFile &ini, const TVideoFormLayout &layout) const;
+    void MarkWritten() { FWritten = true; }
 
 private:
     std::optional<QByteArray> ReadText();

@@ -75,8 +75,15 @@ void SaveSettings(const TSettings &settings, TIniFile &ini)
 TStatus LoadSettings(TSettings &settings, const QString &fileName)
 {
     const TResult<TIniFile> ini = TIniFile::Load(fileName);
-    if (!ini)
+    if (!ini) {
+        // Nothing was read, so the clean file holds the settings as they are; its line ends are
+        // those of the files earlier versions wrote.
+        TIniFile clean = TIniFile::WithLineBreak(QStringLiteral("\r\n"));
+        SaveSettings(settings, clean);
+        if (std::optional<QString> setAside = SetAsideBadIniFile(fileName, clean))
+            return TStatus::Fail(*setAside);
         return TStatus::Fail(ini.Error());
+    }
     LoadSettings(settings, ini.Value());
     return OkStatus();
 }

@@ -35,9 +35,11 @@ inline constexpr QStringView SetupSection = u"Setup";
 void LoadSettings(TSettings &settings, const TIniFile &ini);
 void SaveSettings(const TSettings &settings, TIniFile &ini);
 
-// The same on the file. A missing file changes nothing and is no error; a file that cannot be
-// read (a FIFO or a device in its place among others) changes nothing either, and the status
-// says why, for the caller to report.
+// The same on the file, once at the start of a run. A missing file changes nothing and is no
+// error; a file that cannot be read (a FIFO or a folder in its place among others) changes
+// nothing either, and the status says why, for the caller to report. A file that is no text at
+// all is set aside (SetAsideBadIniFile) for a clean one with CR LF line ends that holds the
+// settings as they are, and the status says so.
 TStatus LoadSettings(TSettings &settings, const QString &fileName);
 // Rewrites the file with section "Setup" replaced and everything else kept. Fails with
 // "Unable to write to <file>"; an existing file that cannot be read is not overwritten.

@@ -162,6 +162,12 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         // The grid's own keys (Insert, Delete, Enter) stay the grid's.
         FOptions.VideoForm->addActions({FActions.begin(), FActions.end()});
     }
+    if (FOptions.VideoLayout) {
+        connect(FOptions.VideoLayout,
+                &TWindowLayout::WriteFailed,
+                this,
+                &TMainForm::ShowSettingsProblem);
+    }
     ConnectShow();
     UpdateActions();
     UpdateStatus();
@@ -363,7 +369,7 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::FormShow()
 {
     if (const TStatus loaded = LoadSettings(FSettings, FOptions.IniFileName); !loaded)
-        ShowProblem(loaded.Error());
+        ShowSettingsProblem(loaded.Error());
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
     SetRowColors();
@@ -385,7 +391,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    FLayout->FormCloseQuery(true);
     FormClose();
     event->accept();
     QMainWindow::closeEvent(event);
@@ -398,7 +403,24 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
-    WriteSettings();
+    FClosed = true;
+    // A close can come while a load turns the event loop (a signal at the start): the load
+    // ends without starting anything.
+    FDocument->StopLoad();
+    // The window's place, the settings and the video window's place go in one write: a close
+    // cut short leaves the old file or the new one.
+    const TStatus saved = UpdateIniFile(FOptions.IniFileName, [this](TIniFile &ini) {
+        FLayout->PutClosingSection(ini);
+        SaveSettings(FSettings, ini);
+        if (FOptions.VideoLayout)
+            FOptions.VideoLayout->PutClosingSection(ini);
+    });
+    if (!saved && NewSettingsProblem(saved.Error())) {
+        if (FClosingWithoutQuestions)
+            ShowProblem(saved.Error());
+        else
+            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
+    }
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
     FShow.Stop();
@@ -419,6 +441,20 @@ void TMainForm::CloseWithoutQuestions()
         return;
     }
     close();
+}
+
+bool TMainForm::NewSettingsProblem(const QString &text)
+{
+    if (FSettingsProblems.contains(text))
+        return false;
+    FSettingsProblems.insert(text);
+    return true;
+}
+
+void TMainForm::ShowSettingsProblem(const QString &text)
+{
+    if (NewSettingsProblem(text))
+        ShowProblem(text);
 }
 
 void TMainForm::WriteSettings()
@@ -681,7 +717,7 @@ bool TMainForm::StartUnattended(const QString &fileName)
 {
     FUnattended = true;
     const bool loaded = FDocument->LoadPlayList(QFileInfo(fileName).absoluteFilePath());
-    if (loaded) {
+    if (loaded && !FClosed) {
         if (FOptions.VideoForm)
             FOptions.VideoForm->show();
         acPlayExecute();

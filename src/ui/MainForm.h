@@ -9,6 +9,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -70,6 +71,9 @@ public:
         QString HomeDir;
         // Shown and hidden by "Видео"; its check mark follows the window.
         QWidget *VideoForm = nullptr;
+        // Where the video window keeps its place: written with the settings at close, and its
+        // failed writes told as the settings' are.
+        TWindowLayout *VideoLayout = nullptr;
         // The media probe's verdict on a file a load brings in. Called on worker threads, several
         // at once: see IDocumentHost::IsPlayable.
         std::function<TPlayability(const QString &fileName)> IsPlayable;
@@ -97,12 +101,17 @@ public:
 
     // The unattended start: loads the playlist with its problems going to the log and the
     // status bar instead of boxes (nobody is at the screen), shows the video window and starts
-    // the show. False when the playlist could not be loaded or nothing of it can play.
+    // the show. False when the playlist could not be loaded or nothing of it can play, and
+    // when the window was closed meanwhile (see Closed).
     bool StartUnattended(const QString &fileName);
     // Opens a playlist named on the command line, as choosing it among the recent ones would.
     void OpenAtStart(const QString &fileName);
     // Closes without a question: the system asked the program to end.
     void CloseWithoutQuestions();
+    // The window has closed, which ends the program. A close before the application's event
+    // loop runs (during the start's load) cannot end a loop that has not begun: the caller
+    // looks here instead.
+    bool Closed() const { return FClosed; }
 
     TPlayListDocument &Document() { return *FDocument; }
     const TSettings &Settings() const { return FSettings; }
@@ -123,6 +132,10 @@ public:
     // A problem that reached nobody in a box: the status bar's third panel, with the time of
     // day, and the log.
     void ShowProblem(const QString &text);
+    // A problem of the settings file, shown as ShowProblem does. The same problem comes back at
+    // every read and write of the file (a folder in its place, a folder that cannot be written):
+    // it is told once a run.
+    void ShowSettingsProblem(const QString &text);
 
 signals:
     // Something the operator would want to know went to the status bar instead of a box: for
@@ -196,6 +209,9 @@ private:
     void SetRowColors();
     TPlaybackMark PlaybackMark() const;
     void WriteSettings();
+    // Whether a problem of the settings file has not been told yet this run; it counts as told
+    // from now on.
+    bool NewSettingsProblem(const QString &text);
 
     // IDocumentHost
     int ShowMsg(const QString &text,
@@ -224,6 +240,7 @@ private:
     bool FUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
+    bool FClosed = false;
     // The file rows were replaced by another list since the schedule was last built for them.
     bool FRowsReplaced = false;
     // The close questions are being asked.
@@ -231,6 +248,7 @@ private:
     // A command writes rows itself: the rows it posts rebuild nothing until it is done.
     bool FLoading = false;
     QString FClipFolder;
+    QSet<QString> FSettingsProblems;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 

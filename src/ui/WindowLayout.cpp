@@ -168,6 +168,7 @@ bool TWindowLayout::eventFilter(QObject *watched, QEvent *event)
     if (watched == FWindow) {
         switch (event->type()) {
         case QEvent::Show:
+            FShown = true;
             FormShow();
             QueueCheck();
             break;
@@ -193,7 +194,7 @@ template<class TLayout>
 TLayout TWindowLayout::CurrentLayout() const
 {
     TLayout layout;
-    layout.Bounds = Bounds();
+    layout.Bounds = FShown ? Bounds() : DesignedBounds();
     layout.PixelsPerInch = PixelsPerInch();
     if constexpr (std::is_same_v<TLayout, TMainFormLayout>) {
         if (GetRecentFiles)
@@ -242,11 +243,44 @@ TStatus TWindowLayout::FormDestroy()
     return Write();
 }
 
+TWindowBounds TWindowLayout::DesignedBounds() const
+{
+    const QRect outer = FWindow->geometry().marginsAdded(
+            ExpectedX11Frame(FWindow->windowFlags()).value_or(QMargins()));
+    return {outer.left(), outer.top(), outer.width(), outer.height()};
+}
+
+bool TWindowLayout::Writes(const TIniFile &ini) const
+{
+    return FWindow && (FShown || !ini.SectionExists(FStore.Section()));
+}
+
+void TWindowLayout::PutSection(TIniFile &ini) const
+{
+    if (FMainForm)
+        FStore.PutSection(ini, CurrentLayout<TMainFormLayout>());
+    else
+        FStore.PutSection(ini, CurrentLayout<TVideoFormLayout>());
+}
+
 TStatus TWindowLayout::Write()
 {
+    if (!FShown) {
+        // Whatever stops the file from being read was told when it was read.
+        const TResult<TIniFile> ini = TIniFile::Load(FStore.FileName());
+        if (!ini || !Writes(ini.Value()))
+            return OkStatus();
+    }
     const TStatus status = FMainForm ? FStore.WriteSection(CurrentLayout<TMainFormLayout>())
                                      : FStore.WriteSection(CurrentLayout<TVideoFormLayout>());
     if (!status)
         emit WriteFailed(status.Error());
     return status;
+}
+
+void TWindowLayout::PutClosingSection(TIniFile &ini)
+{
+    if (FStore.WritesOnDestroy() && Writes(ini))
+        PutSection(ini);
+    FStore.MarkWritten();
 }

@@ -50,6 +50,12 @@ public:
     TStatus FormCloseQuery(bool accepted);
     TStatus FormDestroy();
 
+    // For the program's close, which writes the whole settings file once (a close cut short
+    // then leaves the old file or the new one, never a mixture): puts into `ini` the section
+    // that the window's destroy would write, if any, and counts it written, so that the destroy
+    // writes nothing more. A failure to save `ini` is the caller's to tell.
+    void PutClosingSection(TIniFile &ini);
+
     // The window's outer bounds in its normal state (those it is being placed at, while it is),
     // and the pixel density they refer to.
     TWindowBounds Bounds() const;
@@ -101,6 +107,13 @@ private:
 
     template<class TLayout>
     TLayout CurrentLayout() const;
+    // Where a window never shown this run is stored: its client area where it was made to be,
+    // in the frame the window manager would give it.
+    TWindowBounds DesignedBounds() const;
+    // Whether a write would store the section: a window never shown this run has not been
+    // moved, and its stored place stays as it is, byte for byte; only a missing one is written.
+    bool Writes(const TIniFile &ini) const;
+    void PutSection(TIniFile &ini) const;
     TStatus Write();
     TWindowState State() const;
     QRect Outer(const TWindowState &state, const QMargins &frame) const;
@@ -116,6 +129,7 @@ private:
     // change while the server still reports it.
     std::optional<QMargins> FStaleFrame;
     std::optional<TSeen> FSeen;
+    bool FShown = false;
     bool FCheckQueued = false;
     std::unique_ptr<TX11FrameWatch> FX11Watch;
 };

@@ -1,8 +1,11 @@
 #include "ui/WindowLayoutX11.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -41,6 +44,7 @@ xcb_connection_t *Connection()
 struct TAtoms
 {
     xcb_atom_t FrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t RequestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t Supported = XCB_ATOM_NONE;
     xcb_atom_t SupportingWmCheck = XCB_ATOM_NONE;
 };
@@ -55,6 +59,7 @@ const TAtoms &Atoms(xcb_connection_t *connection)
         return xcb_intern_atom(connection, false, uint16_t(name.size()), name.data());
     };
     const auto frameExtents = intern("_NET_FRAME_EXTENTS");
+    const auto requestFrameExtents = intern("_NET_REQUEST_FRAME_EXTENTS");
     const auto supported = intern("_NET_SUPPORTED");
     const auto check = intern("_NET_SUPPORTING_WM_CHECK");
     const auto atomOf = [connection](xcb_intern_atom_cookie_t cookie) {
@@ -63,6 +68,7 @@ const TAtoms &Atoms(xcb_connection_t *connection)
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     atoms.FrameExtents = atomOf(frameExtents);
+    atoms.RequestFrameExtents = atomOf(requestFrameExtents);
     atoms.Supported = atomOf(supported);
     atoms.SupportingWmCheck = atomOf(check);
     cachedFor = connection;
@@ -93,9 +99,12 @@ std::span<const uint32_t> Values(const xcb_get_property_reply_t &reply)
             reply.value_len};
 }
 
-// Whether the window manager announces its frames in _NET_FRAME_EXTENTS. One that has gone
-// leaves its root properties behind, but not its check window.
-bool AnnouncesFrames(xcb_connection_t *connection, xcb_window_t root, const TAtoms &atoms)
+// Whether the window manager announces `feature` among its _NET_SUPPORTED atoms. One that has
+// gone leaves its root properties behind, but not its check window.
+bool Supports(xcb_connection_t *connection,
+              xcb_window_t root,
+              const TAtoms &atoms,
+              xcb_atom_t feature)
 {
     const auto check = Property(connection, root, atoms.SupportingWmCheck, XCB_ATOM_WINDOW, 1);
     if (!check || Values(*check).empty())
@@ -108,7 +117,37 @@ bool AnnouncesFrames(xcb_connection_t *connection, xcb_window_t root, const TAto
     if (!supported)
         return false;
     const auto names = Values(*supported);
-    return std::find(names.begin(), names.end(), atoms.FrameExtents) != names.end();
+    return feature != XCB_ATOM_NONE
+           && std::find(names.begin(), names.end(), feature) != names.end();
+}
+
+// Whether the window manager announces its frames in _NET_FRAME_EXTENTS.
+bool AnnouncesFrames(xcb_connection_t *connection, xcb_window_t root, const TAtoms &atoms)
+{
+    return Supports(connection, root, atoms, atoms.FrameExtents);
+}
+
+std::optional<QMargins> FrameExtents(xcb_connection_t *connection,
+                                     xcb_window_t window,
+                                     const TAtoms &atoms)
+{
+    const auto extents = Property(connection, window, atoms.FrameExtents, XCB_ATOM_CARDINAL, 4);
+    if (!extents || Values(*extents).size() != 4)
+        return {};
+    // Left, right, top, bottom.
+    const auto v = Values(*extents);
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+bool RootIsManaged(xcb_connection_t *connection, xcb_window_t root)
+{
+    // Only a window manager may select SubstructureRedirect on the root.
+    xcb_generic_error_t *error = nullptr;
+    const auto attributes
+            = Take(xcb_get_window_attributes_reply(
+                           connection, xcb_get_window_attributes(connection, root), &error),
+                   error);
+    return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
 }
 
 std::optional<QRect> RootGeometry(xcb_connection_t *connection, xcb_window_t window)
@@ -173,31 +212,67 @@ std::optional<TX11Window> QueryX11Window(const QWidget &window)
             = Take(xcb_get_window_attributes_reply(
                            connection, xcb_get_window_attributes(connection, id), &error),
                    error);
-    // Only a window manager may select SubstructureRedirect on the root.
-    const auto rootAttributes
-            = Take(xcb_get_window_attributes_reply(
-                           connection, xcb_get_window_attributes(connection, root), &error),
-                   error);
-    if (!origin || !attributes || !rootAttributes)
+    if (!origin || !attributes)
         return {};
 
     TX11Window result;
     result.Client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     result.Mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-    result.Managed = rootAttributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    result.Managed = RootIsManaged(connection, root);
     if (!result.Managed) {
         result.Frame = QMargins();
     } else if (AnnouncesFrames(connection, root, atoms)) {
-        const auto extents = Property(connection, id, atoms.FrameExtents, XCB_ATOM_CARDINAL, 4);
-        if (extents && Values(*extents).size() == 4) {
-            // Left, right, top, bottom.
-            const auto v = Values(*extents);
-            result.Frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
+        result.Frame = FrameExtents(connection, id, atoms);
     } else if (result.Mapped) {
         result.Frame = FrameFromTree(connection, id, result.Client);
     }
     return result;
+}
+
+std::optional<QMargins> ExpectedX11Frame(Qt::WindowFlags flags, int patienceMs)
+{
+    xcb_connection_t *connection = Connection();
+    if (!connection)
+        return {};
+    // A window of its own with the same flags, hence the same type and decoration hints: the
+    // window asked about may have no native window yet, and making one could show it.
+    QWindow probe;
+    probe.setFlags(flags);
+    probe.create();
+    const xcb_window_t id = xcb_window_t(probe.winId());
+    xcb_generic_error_t *error = nullptr;
+    const auto geometry = Take(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error), error);
+    if (!geometry)
+        return {};
+    const xcb_window_t root = geometry->root;
+    if (!RootIsManaged(connection, root))
+        return QMargins();
+    const TAtoms &atoms = Atoms(connection);
+    if (!AnnouncesFrames(connection, root, atoms)
+        || !Supports(connection, root, atoms, atoms.RequestFrameExtents))
+        return {};
+
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = atoms.RequestFrameExtents;
+    xcb_send_event(connection,
+                   false,
+                   root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(connection);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (const std::optional<QMargins> frame = FrameExtents(connection, id, atoms))
+            return frame;
+        if (waited.elapsed() >= patienceMs)
+            return {};
+        QThread::msleep(5);
+    }
 }
 
 void ConfigureX11Client(const QWidget &window, const QRect &client)

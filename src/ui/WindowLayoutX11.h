@@ -32,6 +32,11 @@ struct TX11Window
 // yet.
 std::optional<TX11Window> QueryX11Window(const QWidget &window);
 
+// The frame a window manager would give a top-level window with `flags`, asked before any such
+// window is mapped (_NET_REQUEST_FRAME_EXTENTS): no margins on X without a window manager, empty
+// off X or when the window manager does not answer within `patienceMs`.
+std::optional<QMargins> ExpectedX11Frame(Qt::WindowFlags flags, int patienceMs = 500);
+
 // Asks the X server to put the client area at `client` (root coordinates), past Qt, which skips
 // a request for the place it wrongly believes the window already is in.
 void ConfigureX11Client(const QWidget &window, const QRect &client);

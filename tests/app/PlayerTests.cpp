@@ -1,7 +1,10 @@
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "media/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
+#include "settings/IniFile.h"
+#include "settings/LayoutStore.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -14,8 +17,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <memory>
+#include <random>
+#include <vector>
+
 // The player as a process, the way a box starts it and a service manager ends it.
 namespace {
+
+// What the player says when its watchdog, not the clean way, ended it after a signal.
+const char WatchdogLine[] = "не закончил вовремя";
 
 class PlayerTest : public ::testing::Test
 {
@@ -35,6 +45,8 @@ protected:
         return path;
     }
 
+    QString IniFile() const { return TestClips::Folder().filePath("player.ini"); }
+
     // Russian, as operators run it; the settings file in the test's folder.
     void Start(const QStringList &arguments, const QString &display = {})
     {
@@ -42,7 +54,7 @@ protected:
         env.insert("LANG", "ru_RU.UTF-8");
         env.insert("LC_ALL", "ru_RU.UTF-8");
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("SEANSOR_INI", TestClips::Folder().filePath("player.ini"));
+        env.insert("SEANSOR_INI", IniFile());
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
         Player.setProcessEnvironment(env);
@@ -62,6 +74,17 @@ protected:
             return -1;
         }
         return taken.elapsed();
+    }
+
+    // Until the trace has `count` lines with `text`; what it printed meanwhile is added to `trace`.
+    bool WaitForTrace(QByteArray &trace, const QByteArray &text, int count = 1, int msecs = 30000)
+    {
+        return QTest::qWaitFor(
+                [&] {
+                    trace += Player.readAllStandardOutput();
+                    return trace.count(text) >= count;
+                },
+                msecs);
     }
 
     void TearDown() override
@@ -166,6 +189,159 @@ TEST_F(PlayerTest, APlayListThatCannotBeLoadedIsTheOnlyFailure)
     ASSERT_TRUE(Player.waitForFinished(30000));
     EXPECT_EQ(Player.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(Player.readAllStandardError()).contains("Не найден файл списка"));
+}
+
+TEST_F(PlayerTest, TheHelpTheVersionAndAWrongArgumentNeedNoDisplay)
+{
+    const struct
+    {
+        QStringList Arguments;
+        int Status;
+        QByteArray Out;
+        QByteArray Err;
+    } cases[] = {
+            {{"--help"}, 0, "Использование: seansor", ""},
+            {{"--version"}, 0, "seansor ", ""},
+            {{"--bogus"}, 2, "", "непонятный аргумент «--bogus»"},
+            {{"--trace", "a.apl"}, 2, "", "Использование: seansor"},
+    };
+    for (const auto &c : cases) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("LANG", "ru_RU.UTF-8");
+        env.insert("LC_ALL", "ru_RU.UTF-8");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(SEANSOR_PLAYER), c.Arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        const std::string name = c.Arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << name << '\n' << err.toStdString();
+        EXPECT_EQ(program.exitCode(), c.Status) << name << '\n' << err.toStdString();
+        EXPECT_TRUE(out.startsWith(c.Out)) << name << '\n' << out.toStdString();
+        EXPECT_TRUE(err.contains(c.Err)) << name << '\n' << err.toStdString();
+    }
+}
+
+TEST_F(PlayerTest, EndsCleanlyOnSigtermInItsFirstQuarterSecond)
+{
+    // While the program's libraries load, before any handler of its own could be there. Only
+    // the first millisecond or so is beyond any program: the system is still starting it, and
+    // a signal then ends it as it would end any other.
+    const QString list = SavePlayList({TestClips::ColourClip("early.avi", "red", "160x120")});
+    for (int msecs = 10; msecs <= 250; msecs += msecs < 25 ? 15 : 25) {
+        Start({"--play", list});
+        QTest::qSleep(msecs);
+        const qint64 taken = EndWith(SIGTERM, 10000);
+        EXPECT_GE(taken, 0) << "still running 10 s after a signal at " << msecs << " ms";
+        const QByteArray errors = Player.readAllStandardError();
+        EXPECT_EQ(Player.exitStatus(), QProcess::NormalExit)
+                << "killed by a signal at " << msecs << " ms";
+        EXPECT_EQ(Player.exitCode(), 0) << msecs << " ms\n" << errors.toStdString();
+        EXPECT_FALSE(errors.contains(WatchdogLine)) << msecs << " ms\n" << errors.toStdString();
+    }
+}
+
+TEST_F(PlayerTest, SigtermWhileTheListLoadsEndsTheStartWithoutAShow)
+{
+    // The load probes the files on four workers. The first four files stall as on a share that
+    // stopped answering, so the load is surely under way when the signal comes; they answer
+    // again just after it, and some hundreds more follow.
+    const QString clip = TestClips::ColourClip("load.avi", "red", "160x120");
+    const QByteArray bytes = TestClips::ReadAll(clip);
+    for (const int delay : {0, 150, 400}) {
+        SCOPED_TRACE(delay);
+        std::vector<std::unique_ptr<HostileFiles::TStalledFile>> stalled;
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = TestClips::Folder().filePath(
+                    QStringLiteral("stalled-%1-%2.avi").arg(delay).arg(i));
+            stalled.push_back(std::make_unique<HostileFiles::TStalledFile>(path, bytes));
+            if (!stalled.back()->IsStalled())
+                GTEST_SKIP() << "the file system grants no lease";
+            files << path;
+        }
+        for (int i = 0; i < 300; ++i) {
+            const QString path = TestClips::Folder().filePath(
+                    QStringLiteral("more-%1-%2.avi").arg(delay).arg(i));
+            ASSERT_TRUE(QFile::link(clip, path));
+            files << path;
+        }
+        Start({"--play", SavePlayList(files), "--trace"});
+        ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::any_of(stalled.begin(), stalled.end(), [](const auto &file) {
+                        return file->OpenTried();
+                    });
+                },
+                30000))
+                << Player.readAllStandardError().toStdString();
+        QTest::qSleep(delay);
+        ::kill(pid_t(Player.processId()), SIGTERM);
+        for (const auto &file : stalled)
+            file->Release();
+        ASSERT_TRUE(Player.waitForFinished(10000));
+        const QByteArray trace = Player.readAllStandardOutput();
+        const QByteArray errors = Player.readAllStandardError();
+        EXPECT_EQ(Player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Player.exitCode(), 0) << errors.toStdString();
+        EXPECT_FALSE(trace.contains(" play ")) << trace.toStdString();
+        EXPECT_FALSE(errors.contains(WatchdogLine)) << errors.toStdString();
+    }
+}
+
+// The settings file as a killed close leaves it: each of its sections as the program found it,
+// or each as the close wrote it, never some of each.
+TEST_F(PlayerTest, AKillDuringTheCloseLeavesTheOldSettingsFileOrTheNewOneWhole)
+{
+    // Every section differs from what the close writes: the settings lack keys, the main
+    // window has no recent list, the video window's place is stored at twice the density.
+    TIniFile old = TIniFile::WithLineBreak("\r\n");
+    old.WriteString(u"Setup", u"HLTime", "1");
+    WriteLayoutLines(
+            old, MainFormSection, RenderLayoutText(TMainFormLayout{{300, 200, 881, 602}, 96, {}}));
+    WriteLayoutLines(old,
+                     VideoSection,
+                     RenderLayoutText(TVideoFormLayout{
+                             TVideoBorderStyle::SizeToolWin, {400, 400, 640, 480}, 192}));
+    const QStringList sections = {"Setup", "MainForm", "Video"};
+    const auto sectionText = [](const TIniFile &ini, const QString &section) {
+        QStringList lines;
+        for (const QString &key : ini.ReadSectionKeys(section))
+            lines << key + '=' + ini.ReadString(section, key, {});
+        return lines;
+    };
+    const QString list = SavePlayList({TestClips::ColourClip("kill.avi", "red", "160x120")});
+    std::mt19937 random(17);
+    int killedBefore = 0;
+    int killedAfter = 0;
+    for (int run = 0; run < 12; ++run) {
+        ASSERT_TRUE(old.Save(IniFile()));
+        Start({"--play", list, "--trace"});
+        QByteArray trace;
+        ASSERT_TRUE(WaitForTrace(trace, " frame\n")) << Player.readAllStandardError().toStdString();
+        ::kill(pid_t(Player.processId()), SIGTERM);
+        QTest::qSleep(int(random() % 31));
+        ::kill(pid_t(Player.processId()), SIGKILL);
+        ASSERT_TRUE(Player.waitForFinished(10000));
+
+        const TResult<TIniFile> ini = TIniFile::Load(IniFile());
+        ASSERT_TRUE(ini) << ini.Error().toStdString();
+        QStringList found;
+        for (const QString &section : sections) {
+            found << (sectionText(ini.Value(), section) == sectionText(old, section) ? "old"
+                                                                                     : "new");
+        }
+        EXPECT_TRUE(found.count("old") == 3 || found.count("new") == 3)
+                << "run " << run << ": " << found.join(", ").toStdString() << '\n'
+                << TestClips::ReadAll(IniFile()).toStdString();
+        (found.count("old") == 3 ? killedBefore : killedAfter)++;
+    }
+    std::cout << "killed before the write " << killedBefore << " times, after it " << killedAfter
+              << " times\n";
 }
 
 } // namespace

@@ -363,6 +363,20 @@ TEST_F(PlayListDocument, AMissingListIsReportedAndChangesNothingElse)
     EXPECT_EQ(Host.Rebuilds, rebuilds);
 }
 
+TEST_F(PlayListDocument, AListThatIsAFolderIsNoRegularFileAndKeepsItsRecentEntry)
+{
+    const QString list = LoadAndModify();
+    const QString folder = Dir.filePath("folder.apl");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Doc->SetRecentFiles({folder, list});
+    EXPECT_FALSE(Doc->LoadPlayList(folder));
+    EXPECT_EQ(Host.Texts(),
+              QStringList({"Файл списка \"" + folder + "\" не является обычным файлом!"}));
+    EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi", "c.avi"}));
+    EXPECT_EQ(Doc->FileName(), list);
+    EXPECT_EQ(Doc->RecentFiles(), QStringList({folder, list}));
+}
+
 TEST_F(PlayListDocument, RecentFilesFoldOnlyLatinLettersForDuplicates)
 {
     const QString latinOld = Touch("Lists/a.apl");

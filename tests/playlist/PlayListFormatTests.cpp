@@ -649,12 +649,9 @@ TEST_F(PlayListFileTest, SavesAndLoadsTheSameUnderACommaDecimalLocale)
 
 TEST_F(PlayListFileTest, TellsAMissingFileFromABadOne)
 {
-    ASSERT_TRUE(QDir(FDir.path()).mkdir(u"folder.apl"_s));
-    for (const QString &name : {u"missing.apl"_s, u"folder.apl"_s}) {
-        const TPlayListLoadResult result = LoadPlayListFile(Path(name));
-        EXPECT_EQ(result.Error, TPlayListLoadError::NotFound) << name.toStdString();
-        EXPECT_EQ(result.PlayList, nullptr);
-    }
+    const TPlayListLoadResult missing = LoadPlayListFile(Path(u"missing.apl"_s));
+    EXPECT_EQ(missing.Error, TPlayListLoadError::NotFound);
+    EXPECT_EQ(missing.PlayList, nullptr);
 
     WriteFile(u"bad.apl"_s, "object TPlayList\r\n  AVIList = <\r\n");
     const TPlayListLoadResult result = LoadPlayListFile(Path(u"bad.apl"_s));
@@ -669,8 +666,13 @@ TEST_F(PlayListFileTest, RefusesWhatIsNotARegularFileWithoutOpeningIt)
     const TFifo fifo(Path(u"pipe.apl"_s));
     ASSERT_TRUE(MakeSocket(Path(u"socket.apl"_s)));
     ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.apl"_s)));
-    for (const QString &name :
-         {fifo.Path(), Path(u"link.apl"_s), Path(u"socket.apl"_s), u"/dev/zero"_s}) {
+    // A folder exists too: it is no list, but no missing one either.
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(u"folder.apl"_s));
+    for (const QString &name : {fifo.Path(),
+                                Path(u"link.apl"_s),
+                                Path(u"socket.apl"_s),
+                                u"/dev/zero"_s,
+                                Path(u"folder.apl"_s)}) {
         const TPlayListLoadResult result = LoadPlayListFile(name);
         EXPECT_EQ(result.Error, TPlayListLoadError::NotRegular) << name.toStdString();
         EXPECT_EQ(result.PlayList, nullptr);

@@ -130,7 +130,7 @@ TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
     ASSERT_TRUE(HostileFiles::MakeSparseFile(huge, MaxPlayListBytes + 1));
     const QString notRegular = "\" не является обычным файлом!";
     for (const TCase &c : {TCase{missing, 1, "Не найден файл списка \"" + missing + "\"!"},
-                           TCase{Dir.path(), 1, "Не найден файл списка \"" + Dir.path() + "\"!"},
+                           TCase{Dir.path(), 1, "Файл списка \"" + Dir.path() + notRegular},
                            TCase{broken, 2, "Не удается прочитать список !"},
                            TCase{fifo.Path(), 1, "Файл списка \"" + fifo.Path() + notRegular},
                            TCase{"/dev/zero", 1, "Файл списка \"/dev/zero" + notRegular},

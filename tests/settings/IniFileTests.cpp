@@ -29,6 +29,20 @@ void WriteAll(const QString &fileName, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// What a probe of the settings file wrote over it: 10 KB of random bytes, the same each run.
+QByteArray RandomBytes()
+{
+    QByteArray bytes(10 * 1024, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char &c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = char(state);
+    }
+    return bytes;
+}
+
 TEST(IniIntegerTest, ConvertsDecimalAndBothHexForms)
 {
     const struct
@@ -189,6 +203,33 @@ TEST(IniFileReadTest, AcceptsEveryLineEnd)
     }
 }
 
+TEST(IniFileReadTest, TellsTextFromBytesThatAreNoText)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Text;
+    } cases[] = {
+            {"empty", "", true},
+            {"CR LF", "[Setup]\r\nHLTime=0\r\n", true},
+            {"LF", "[Setup]\nHLTime=0\n", true},
+            {"lone CR", "[Setup]\rHLTime=0\r", true},
+            {"tabs, form feed, vertical tab", "[Setup]\n\tHLTime\t=\t0\n\f\v\n", true},
+            {"UTF-8 with BOM", "\xEF\xBB\xBF[Setup]\nListDir=\xD0\xA1\n", true},
+            {"Windows-1251", "[Setup]\r\nListDir=\xD1\xEF\xE8\xF1\xEA\xE8\\\r\n", true},
+            {"a DOS end-of-file mark", "[Setup]\r\nHLTime=0\r\n\x1A", true},
+            {"random words", "lorem ipsum = dolor\r\n[sit amet\r\n;consectetur\r\n", true},
+            {"a NUL byte", QByteArray("[Setup]\nHLTime=0\0\n", 17), false},
+            {"zeroed by a crash", QByteArray(4096, '\0'), false},
+            {"random bytes", RandomBytes(), false},
+            {"UTF-16", QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0", 12), false},
+            {"an escape sequence", "[Setup]\n\x1B[31mHLTime=0\n", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsIniText(c.Bytes), c.Text) << c.Name;
+}
+
 TEST(IniFileWriteTest, ChangesOnlyTheLinesItMust)
 {
     TIniFile ini = TIniFile::FromBytes("; settings\r\n"
@@ -334,17 +375,63 @@ TEST_F(IniFileDiskTest, UpdateKeepsTheRestOfTheFile)
               "[MainForm]\r\nLine0='object MainForm: TMainForm'\r\n\r\n[Setup]\r\nN=1\r\n");
 }
 
-TEST_F(IniFileDiskTest, UpdateLeavesAFileItCannotReadAlone)
+TEST_F(IniFileDiskTest, UpdateLeavesAFileItCannotReadAloneAndSaysWhyAsTheLoadDid)
 {
     // A folder in the file's place cannot be read as a file, whoever runs the test.
+    const QString folder = Path(u"seansor.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString garbage = Path(u"garbage.ini"_s);
+    WriteAll(garbage, RandomBytes());
+    for (const QString &fileName : {folder, garbage}) {
+        bool changed = false;
+        const TStatus status = UpdateIniFile(fileName, [&](TIniFile &) { changed = true; });
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.Error(), TIniFile::Load(fileName).Error());
+        EXPECT_FALSE(changed);
+    }
+    EXPECT_FALSE(TIniFile().Save(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(ReadAll(garbage), RandomBytes());
+}
+
+TEST_F(IniFileDiskTest, AFileOfNoTextIsNotReadAndNamedInTheMessage)
+{
     const QString fileName = Path(u"seansor.ini"_s);
-    ASSERT_TRUE(QDir().mkpath(fileName));
-    bool changed = false;
-    const TStatus status = UpdateIniFile(fileName, [&](TIniFile &) { changed = true; });
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
-    EXPECT_FALSE(changed);
-    EXPECT_TRUE(QFileInfo(fileName).isDir());
+    WriteAll(fileName, RandomBytes());
+    const TResult<TIniFile> ini = TIniFile::Load(fileName);
+    ASSERT_FALSE(ini);
+    EXPECT_EQ(ini.Error(), u"Файл настроек \"%1\" испорчен!"_s.arg(fileName));
+}
+
+TEST_F(IniFileDiskTest, AFileOfNoTextIsSetAsideForACleanOne)
+{
+    const QString fileName = Path(u"seansor.ini"_s);
+    TIniFile clean = TIniFile::WithLineBreak(u"\r\n"_s);
+    clean.WriteInteger(u"Setup", u"HLTime", 1);
+    clean.WriteInteger(u"Setup", u"MaxFileNames", 10);
+
+    // Each time under a name of its own: an earlier one is kept too.
+    const QStringList badNames = {fileName + u".bad"_s, fileName + u".2.bad"_s};
+    for (const QString &badName : badNames) {
+        WriteAll(fileName, RandomBytes());
+        const std::optional<QString> told = SetAsideBadIniFile(fileName, clean);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(*told,
+                  u"Файл настроек \"%1\" испорчен и сохранён как \"%2\"; настройки взяты по "
+                  "умолчанию."_s.arg(fileName, badName));
+        EXPECT_EQ(ReadAll(badName), RandomBytes());
+        EXPECT_EQ(ReadAll(fileName), "[Setup]\r\nHLTime=1\r\nMaxFileNames=10\r\n");
+    }
+
+    // A file of text stays where it is, whatever it holds, and so does a missing one.
+    const QByteArray text = "not quite a settings file\n\n";
+    WriteAll(fileName, text);
+    EXPECT_FALSE(SetAsideBadIniFile(fileName, clean));
+    EXPECT_EQ(ReadAll(fileName), text);
+    EXPECT_FALSE(SetAsideBadIniFile(Path(u"missing.ini"_s), clean));
+    EXPECT_FALSE(QFileInfo::exists(Path(u"missing.ini"_s)));
+    QStringList expected = {u"seansor.ini"_s, u"seansor.ini.2.bad"_s, u"seansor.ini.bad"_s};
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files, QDir::Name), expected);
 }
 
 TEST_F(IniFileDiskTest, ReadsNothingButARegularFileAndSaysWhy)
@@ -353,8 +440,12 @@ TEST_F(IniFileDiskTest, ReadsNothingButARegularFileAndSaysWhy)
     const TFifo fifo(Path(u"pipe.ini"_s));
     ASSERT_TRUE(QFile::link(fifo.Path(), Path(u"link.ini"_s)));
     ASSERT_TRUE(MakeSocket(Path(u"socket.ini"_s)));
-    for (const QString &name :
-         {fifo.Path(), Path(u"link.ini"_s), Path(u"socket.ini"_s), u"/dev/zero"_s}) {
+    ASSERT_TRUE(QDir().mkpath(Path(u"folder.ini"_s)));
+    for (const QString &name : {fifo.Path(),
+                                Path(u"link.ini"_s),
+                                Path(u"socket.ini"_s),
+                                u"/dev/zero"_s,
+                                Path(u"folder.ini"_s)}) {
         const TResult<TIniFile> ini = TIniFile::Load(name);
         ASSERT_FALSE(ini) << name.toStdString();
         EXPECT_EQ(ini.Error(), u"Файл настроек \"%1\" не является обычным файлом!"_s.arg(name));

@@ -185,6 +185,44 @@ TEST(SettingsFileTest, AFifoInTheFilesPlaceKeepsTheDefaultsAndSaysWhy)
             << "a missing file is no error";
 }
 
+TEST(SettingsFileTest, AFileOfNoTextIsKeptAsideForACleanOneWithTheDefaults)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"seansor.ini"_s);
+    QByteArray garbage(10 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+
+    TSettings settings;
+    const TStatus loaded = LoadSettings(settings, fileName);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.Error(),
+              u"Файл настроек \"%1\" испорчен и сохранён как \"%1.bad\"; настройки взяты по "
+              "умолчанию."_s.arg(fileName));
+    EXPECT_EQ(settings, TSettings());
+    QFile bad(fileName + u".bad"_s);
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), garbage);
+
+    // In its place a clean file with CR LF line ends, which a later save keeps.
+    settings.HLTime = false;
+    ASSERT_TRUE(SaveSettings(settings, fileName));
+    QFile clean(fileName);
+    ASSERT_TRUE(clean.open(QIODevice::ReadOnly));
+    const QByteArray text = clean.readAll();
+    EXPECT_EQ(text.count("\r\n"), 10) << text.toStdString();
+    EXPECT_EQ(text.count('\n'), 10) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("[Setup]\r\nListDir=")) << text.toStdString();
+    TSettings back;
+    EXPECT_TRUE(LoadSettings(back, fileName));
+    EXPECT_EQ(back, settings);
+}
+
 TEST(SettingsFileTest, ReportsAnUnwritableFolder)
 {
     QTemporaryDir dir;

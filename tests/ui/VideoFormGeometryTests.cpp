@@ -200,6 +200,37 @@ TEST_P(VideoFormGeometryTest, TogglesAndRestartsLeaveTheWindowWhereTheOperatorPu
     }
 }
 
+// A session that never shows the window still stores it the first time, at its designed place:
+// shown next time, it has its designed picture, inside the frame it gets then.
+TEST_F(VideoFormGeometryTest, ANeverShownWindowIsStoredAtItsDesignedPictureInItsFrame)
+{
+    {
+        TVideoForm never(nullptr, IniFileName());
+    }
+    std::unique_ptr<TVideoForm> form = ShowForm();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
+}
+
+TEST_F(VideoFormGeometryTest, TheDesignedWindowClosedAndShownAgainKeepsItsPicture)
+{
+    std::unique_ptr<TVideoForm> form = ShowForm();
+    ASSERT_FALSE(HasFailure());
+    const std::optional<TXGeometry> first = WaitUntilPlacedFramed(*form, DesignedClient);
+    ASSERT_TRUE(first);
+    for (int time = 1; time <= 3; ++time) {
+        form->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+        EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient)) << time;
+        // And so again after a restart.
+        form.reset();
+        form = ShowForm();
+        EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient)) << "restart " << time;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Operator,
         VideoFormGeometryTest,

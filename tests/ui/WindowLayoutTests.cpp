@@ -147,3 +147,31 @@ TEST_F(WindowLayoutTest, ARefusedWriteIsReported)
     EXPECT_EQ(failed.at(0).at(0).toString(), status.Error());
     EXPECT_FALSE(layout.Store().Written());
 }
+
+TEST_F(WindowLayoutTest, AWindowNeverShownLeavesItsStoredPlaceAsItFoundIt)
+{
+    // Laid out by hand, as the program would not write it: nothing of it may change.
+    const QByteArray stored = "\xEF\xBB\xBF; placed by hand\r\n"
+                              "[Video]\n"
+                              "Line0='object VideoForm: TVideoForm'\r\n"
+                              "Line1='  BorderStyle = bsNone'\r\n"
+                              "Line2='  Height = 329'\r\n"
+                              "Line3='  Left = 640'\r\n"
+                              "Line4='  PixelsPerInch = 96'\r\n"
+                              "Line5='  Top = 300'\r\n"
+                              "Line6='  Width = 410'\r\n"
+                              "Line7='end'";
+    {
+        QFile file(Ini());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    QWidget window;
+    window.setGeometry(394, 283, 351, 236);
+    TWindowLayout layout(window, VideoSection, Ini());
+    EXPECT_TRUE(layout.FormCloseQuery(true));
+    EXPECT_TRUE(layout.FormDestroy());
+    QFile file(Ini());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+}
