@@ -8,6 +8,8 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstring>
 
@@ -147,10 +149,11 @@ QString TMpvCore::PreparedFile() const
     return FPreparing && FEntryState != TEntryState::None ? FEntryFile : QString();
 }
 
-void TMpvCore::Activate()
+bool TMpvCore::Activate()
 {
-    if (!FPreparing)
-        return;
+    // Nothing waits to be let play: activated, it would sit unpaused with nothing to end it.
+    if (!FPreparing || FEntryState == TEntryState::None)
+        return false;
     FPreparing = false;
     SetPause(false);
     if (FEntryState == TEntryState::Playing) {
@@ -161,12 +164,13 @@ void TMpvCore::Activate()
                 this,
                 [this, activation] {
                     if (activation == FActivation && FEntryState == TEntryState::Playing)
-                        emit FirstFrameShown();
+                        ShowFirstFrame();
                 },
                 Qt::QueuedConnection);
     } else if (FStartTimeoutMSecs > 0) {
         FStartTimer.start(FStartTimeoutMSecs);
     }
+    return true;
 }
 
 TStatus TMpvCore::Load(const QString &fileName)
@@ -204,6 +208,8 @@ TStatus TMpvCore::Load(const QString &fileName)
     }
     FEntryFile = fileName;
     FEntryState = TEntryState::Queued;
+    FLogFile = fileName;
+    FLogLines = 0;
     if (FStartTimeoutMSecs > 0 && !FPreparing)
         FStartTimer.start(FStartTimeoutMSecs);
     return OkStatus();
@@ -241,6 +247,15 @@ void TMpvCore::SetPause(bool pause)
 
 void TMpvCore::ForgetEntry()
 {
+    if (FLogLinesHeld > 0) {
+        // Told from the event loop: this may run inside PlayFile or Stop.
+        const QString line = tr("mpv: … и ещё строк: %1 (файл \"%2\")")
+                                     .arg(FLogLinesHeld)
+                                     .arg(QDir::toNativeSeparators(FLogFile));
+        QMetaObject::invokeMethod(
+                this, [this, line] { emit LogMessage(line); }, Qt::QueuedConnection);
+        FLogLinesHeld = 0;
+    }
     if (FHandle && FObservation != 0)
         mpv_unobserve_property(FHandle.get(), FObservation);
     FObservation = 0;
@@ -250,6 +265,7 @@ void TMpvCore::ForgetEntry()
     FEntryState = TEntryState::None;
     FEntryFile.clear();
     FStartTimer.stop();
+    FShown.invalidate();
     ++FActivation;
 }
 
@@ -312,7 +328,7 @@ void TMpvCore::HandleEvent(const mpv_event &event)
             FEntryState = TEntryState::Playing;
             FStartTimer.stop();
             if (!FPreparing) {
-                emit FirstFrameShown();
+                ShowFirstFrame();
             } else if (FSoundExpected) {
                 // Its sound output was opened with its first frame, before this.
                 FSoundReply = ObservationID(++FGeneration, std::uint64_t(TProperty::AudioOutput));
@@ -361,9 +377,9 @@ void TMpvCore::HandleEvent(const mpv_event &event)
         if (qstrcmp(message->prefix, "ao/null") == 0
             && std::strstr(message->text, "while paused") != nullptr)
             break;
-        emit LogMessage(QStringLiteral("mpv/%1: %2")
-                                .arg(QString::fromUtf8(message->prefix),
-                                     QString::fromUtf8(message->text).trimmed()));
+        LogLine(QStringLiteral("mpv/%1: %2")
+                        .arg(QString::fromUtf8(message->prefix),
+                             QString::fromUtf8(message->text).trimmed()));
         break;
     }
     default:
@@ -380,7 +396,24 @@ void TMpvCore::Complete()
     }
     FEntryState = TEntryState::Done;
     FStartTimer.stop();
-    emit GraphComplete();
+    const int shown = FShown.isValid() ? int(std::min<qint64>(FShown.elapsed(), INT_MAX)) : -1;
+    emit GraphComplete(shown);
+}
+
+void TMpvCore::ShowFirstFrame()
+{
+    FShown.start();
+    emit FirstFrameShown();
+}
+
+void TMpvCore::LogLine(const QString &line)
+{
+    if (FLogLines < LogLinesPerFile) {
+        ++FLogLines;
+        emit LogMessage(line);
+    } else {
+        ++FLogLinesHeld;
+    }
 }
 
 void TMpvCore::CheckPreparedSound(const mpv_event &reply)

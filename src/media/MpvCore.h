@@ -3,6 +3,7 @@
 #include "MediaOutputs.h"
 #include "playlist/Result.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -55,12 +56,20 @@ public:
     // The file played to its end and holds its last frame.
     bool AtEnd() const { return FEntryState == TEntryState::Done; }
     // The prepared file plays on from where it stands, with its news signalled from here on;
-    // its first frame is told (a moment later) even when it was ready before.
-    void Activate();
+    // its first frame is told (a moment later) even when it was ready before. False, with
+    // nothing done, when the file was let go of meanwhile (it ended or failed while it waited,
+    // or its sound did not open): it is then to be played as without preparing.
+    bool Activate();
     void Stop();
 
+    // mpv's log lines that reach LogMessage per file; the rest are counted, and the count is
+    // told when the file is let go of. A file being overwritten can make FFmpeg complain of
+    // every packet, a thousand lines at once.
+    static constexpr int LogLinesPerFile = 5;
+
 signals:
-    void GraphComplete();
+    // See IPlaybackGraph::GraphComplete.
+    void GraphComplete(int shownMSecs);
     void FirstFrameShown();
     void PlaybackFailed(const QString &message);
     void LogMessage(const QString &line);
@@ -88,6 +97,8 @@ private:
     // ready after all, and PlayFile plays it as without preparing.
     void CheckPreparedSound(const mpv_event &reply);
     void FailStart(const QString &text);
+    void ShowFirstFrame();
+    void LogLine(const QString &line);
     void StartTimedOut();
     static QString FailureText(const QString &fileName, const QString &reason);
     static QString ErrorText(int error);
@@ -114,4 +125,10 @@ private:
     // file was cut off before it arrived.
     std::uint64_t FActivation = 0;
     QTimer FStartTimer;
+    // Runs from the entry's first frame told.
+    QElapsedTimer FShown;
+    // mpv's log lines of the current entry told, and those kept back.
+    int FLogLines = 0;
+    int FLogLinesHeld = 0;
+    QString FLogFile;
 };

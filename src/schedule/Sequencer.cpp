@@ -33,15 +33,33 @@ QString TSequencer::NothingPlaysText()
                           "продолжится, как только файлы станут доступны.");
 }
 
-TStatus TSequencer::PlayRow(int row)
+QString TSequencer::CutShortText(const QString &fileName)
 {
-    return PlayFile(FScheduler.FileList().FileNameAt(row));
+    return QStringLiteral("Не могу воспроизвести \"%1\": файл обрывается в самом начале "
+                          "(возможно, он ещё копируется)")
+            .arg(fileName);
 }
 
-TStatus TSequencer::PlayFile(const QString &fileName)
+int TSequencer::ShortestPlayMSecs(int lengthMSecs)
+{
+    // Of a file whose length is unknown: a frame or two, and a little more.
+    constexpr int UnknownLengthMSecs = 200;
+    constexpr int LongestMSecs = 1000;
+    return lengthMSecs > 0 ? std::min(lengthMSecs / 2, LongestMSecs) : UnknownLengthMSecs;
+}
+
+TStatus TSequencer::PlayRow(int row)
+{
+    const TFileListTable &files = FScheduler.FileList();
+    return PlayFile(files.FileNameAt(row), files.DurationAt(row));
+}
+
+TStatus TSequencer::PlayFile(const QString &fileName, double length)
 {
     // The engine uses or lets go of what it prepared: the next guess is told again.
     FPrepared.clear();
+    FStartFile = fileName;
+    FStartLengthMSecs = int(std::clamp<qint64>(DayTime::ToMSecs(length), 0, DayTime::MSecsPerDay));
     return FGraph.PlayFile(fileName);
 }
 
@@ -127,7 +145,7 @@ void TSequencer::ClockAlarm()
         FCurFileID = schedule.FileIDAt(row);
         FStart = TStart::Scheduled;
         FWaiting = false;
-        const TStatus started = PlayFile(schedule.FileNameAt(row));
+        const TStatus started = PlayFile(schedule.FileNameAt(row), schedule.DurationAt(row));
         if (!started) {
             Report(started.Error());
             failed = true;
@@ -215,8 +233,12 @@ void TSequencer::Wait()
     FOutageReported = true;
 }
 
-void TSequencer::FilterGraphGraphComplete()
+void TSequencer::FilterGraphGraphComplete(int shownMSecs)
 {
+    if (FPlaying && FStart != TStart::None && shownMSecs < ShortestPlayMSecs(FStartLengthMSecs)) {
+        FilterGraphPlayFailed(CutShortText(FStartFile));
+        return;
+    }
     // A constant-list clip that played to its end: the list plays again.
     if (FPlaying && FStart != TStart::None && FCurFileID == FListFileID)
         ResetRetries();

@@ -15,9 +15,9 @@ public:
         : FShow(show)
         , FGraph(graph)
     {
-        connect(&graph, &IPlaybackGraph::GraphComplete, this, [this] {
+        connect(&graph, &IPlaybackGraph::GraphComplete, this, [this](int shownMSecs) {
             emit FShow.TraceLine(QStringLiteral("end"));
-            emit GraphComplete();
+            emit GraphComplete(shownMSecs);
         });
         connect(&graph, &IPlaybackGraph::FirstFrameShown, this, [this] {
             emit FShow.TraceLine(QStringLiteral("frame"));
