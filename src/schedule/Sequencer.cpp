@@ -138,6 +138,8 @@ void TSequencer::ClockAlarm()
     const int alarmID = FScheduler.AlarmScheduleID();
     if (!FPlaying || alarmID == 0)
         return;
+    // An alarm that fired late (the process stalled within its minute) has let later rows go by.
+    TellRunsMissed();
     FCurScheduleID = alarmID;
     const TScheduleTable &schedule = FScheduler.Schedule();
     bool failed = false;
@@ -163,6 +165,7 @@ void TSequencer::ClockAlarmMissed()
 {
     if (!FPlaying)
         return;
+    TellRunsMissed();
     FScheduler.ArmNextAlarm();
     emit StateChanged();
 }
@@ -231,6 +234,14 @@ void TSequencer::Wait()
     Report(FScheduler.FileList().FirstConstantRow() >= 0 ? NothingPlaysText()
                                                          : NoConstantListText());
     FOutageReported = true;
+}
+
+void TSequencer::TellRunsMissed()
+{
+    const TAlarmClock &clock = FScheduler.Clock();
+    for (const int second : SecondsPassedBetween(
+                 FScheduler.Schedule(), clock.AlarmMSecs(), clock.TimeSource().TimeOfDayMSecs()))
+        emit RunMissed(second);
 }
 
 void TSequencer::FilterGraphGraphComplete(int shownMSecs)

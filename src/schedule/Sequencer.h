@@ -104,12 +104,19 @@ signals:
     // The show is not playing, and why: after every Stop, and after a Play that found no
     // constant-list row, whether or not a show ran before. StateChanged follows.
     void Stopped(TSequencer::TStopReason reason);
+    // While the show plays, a scheduled run went by unseen (the process stalled, the clock
+    // jumped) after the second the alarm was armed for, and will not play today: once for each
+    // such second of the day (0 .. 86,399), in order. The armed second itself is the clock's
+    // AlarmMissed, or fires late.
+    void RunMissed(int second);
 
 private:
     void Halt(TStopReason reason);
     TStatus PlayRow(int row);
     // `length` is the row's stated length (a fraction of a day, 0 when unknown).
     TStatus PlayFile(const QString &fileName, double length);
+    // Rows whose second came after the armed alarm's and by now: see RunMissed.
+    void TellRunsMissed();
     void StepSchedule();
     void ClipEnded();
     // Starts the first constant-list row that plays, trying every row of the table once from

@@ -66,6 +66,10 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
         emit TraceLine(QStringLiteral("missed ") + AlarmText());
         FSequencer->ClockAlarmMissed();
     });
+    connect(FSequencer.get(), &TSequencer::RunMissed, this, [this](int second) {
+        emit TraceLine(QStringLiteral("missed ")
+                       + DayTime::FormatTimeOfDay(DayTime::FromMSecs(qint64(second) * 1000)));
+    });
     connect(&FTicker, &TClockTicker::Tick, FSequencer.get(), &TSequencer::ClockTick);
     connect(FGraph.get(), &IPlaybackGraph::LogMessage, this, &TShow::EngineLog);
     connect(FSequencer.get(), &TSequencer::PlaybackFailed, this, &TShow::PlaybackFailed);

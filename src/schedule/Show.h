@@ -71,7 +71,8 @@ signals:
     void EngineLog(const QString &line);
     // One line per event of the show, for watching a long run: "play <caption>", "frame" (its
     // first frame shown), "end", "failed", "stop", "alarm HH:MM:SS", "missed HH:MM:SS",
-    // "waiting <pause> ms", "resumed". Without the time of day, which the reader adds.
+    // "waiting <pause> ms", "resumed". Every scheduled run given up has its "missed". Without
+    // the time of day, which the reader adds.
     void TraceLine(const QString &line);
 
 private:

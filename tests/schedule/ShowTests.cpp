@@ -41,8 +41,10 @@ public:
 struct TClipSpec
 {
     const char *Caption;
-    const char *FirstRun = nullptr; // scheduled once a day at this time when set
+    const char *FirstRun = nullptr; // scheduled at this time when set
     bool Exists = true;
+    int RepCount = 1;
+    int Interval = 0; // minutes
 };
 
 // The show on a fake engine, probe and clock. The clips are empty files: only the probe and
@@ -92,7 +94,8 @@ protected:
             if (c.FirstRun) {
                 item->SetSchedule(true);
                 item->SetFirstRun(At(c.FirstRun));
-                item->SetRepCount(1);
+                item->SetRepCount(c.RepCount);
+                item->SetInterval(c.Interval);
             }
         }
         const QString path = Dir.filePath("show.apl");
@@ -107,6 +110,12 @@ protected:
         return result;
     }
     QStringList Plays() const { return Events.filter(QRegularExpression("^play ")); }
+    QString AlarmText() const
+    {
+        const TAlarmClock &clock = Show->Clock();
+        return QTime(clock.AlarmHour(), clock.AlarmMinute(), clock.AlarmSecond())
+                .toString("HH:mm:ss");
+    }
     QString Trace() const { return Events.join('\n'); }
 
     static double At(const char *time)
@@ -172,6 +181,33 @@ TEST_F(ShowTest, AMissedAlarmIsTracedAndTheNextRowArmed)
     EXPECT_TRUE(Events.contains("missed 10:00:00")) << Trace().toStdString();
     EXPECT_EQ(Show->Clock().AlarmHour(), 11);
     EXPECT_EQ(Graph.Played, QStringList({"red"}));
+}
+
+TEST_F(ShowTest, EveryRunGivenUpIsTraced)
+{
+    ASSERT_TRUE(Show->Load(
+            SavePlayList({{"red"}, {"news", "10:00:30", true, 4, 1}, {"quick", "10:02:40"}})));
+    Play();
+    Time.Set(Hms(10, 0, 0));
+    Show->Clock().CheckAlarm();
+    // The process stalls for 90 s across two runs of the news.
+    Time.Set(Hms(10, 1, 31));
+    Show->Clock().CheckAlarm();
+    EXPECT_EQ(Events.filter("missed"), QStringList({"missed 10:00:30", "missed 10:01:30"}));
+    EXPECT_EQ(AlarmText(), "10:02:30");
+
+    // It stalls again within the minute of the next run, which fires late; the row ten seconds
+    // after it has gone by.
+    Time.Set(Hms(10, 2, 20));
+    Show->Clock().CheckAlarm();
+    Time.Set(Hms(10, 2, 50));
+    Show->Clock().CheckAlarm();
+    Graph.Deliver();
+    EXPECT_EQ(Events.filter(QRegularExpression("^(missed|alarm)")),
+              QStringList(
+                      {"missed 10:00:30", "missed 10:01:30", "alarm 10:02:30", "missed 10:02:40"}));
+    EXPECT_EQ(Graph.Played, QStringList({"red", "news"}));
+    EXPECT_EQ(AlarmText(), "10:03:30");
 }
 
 TEST_F(ShowTest, StopIsTracedAndNothingPlaysAfterIt)
