@@ -20,7 +20,7 @@ public:
             emit GraphComplete(shownMSecs);
         });
         connect(&graph, &IPlaybackGraph::FirstFrameShown, this, [this] {
-            emit FShow.TraceLine(QStringLiteral("frame"));
+            FShow.FirstFrameShown();
             emit FirstFrameShown();
         });
         connect(&graph, &IPlaybackGraph::PlaybackFailed, this, [this](const QString &message) {
@@ -88,14 +88,28 @@ TShow::~TShow()
 
 void TShow::SequencerStateChanged()
 {
-    // The trace tells when the show begins to wait and when a file plays again; a Stop ends
-    // the wait without anything playing.
+    // The trace tells each time the show begins to wait; a Stop ends the outage without
+    // anything playing.
     const bool waiting = FSequencer->Waiting();
-    if (waiting && !FWasWaiting)
+    if (waiting && !FWasWaiting) {
         emit TraceLine(QStringLiteral("waiting %1 ms").arg(FSequencer->RetryPauseMSecs()));
-    else if (!waiting && FWasWaiting && FSequencer->Playing())
-        emit TraceLine(QStringLiteral("resumed"));
+        FOutageTraced = true;
+    }
     FWasWaiting = waiting;
+    if (!FSequencer->Playing())
+        FOutageTraced = false;
+}
+
+void TShow::FirstFrameShown()
+{
+    emit TraceLine(QStringLiteral("frame"));
+    // A retry's file that is accepted may still fail a moment later, and a scheduled clip does
+    // not end an outage of the constant list: only a picture of the constant list does.
+    if (FOutageTraced && FSequencer->Playing() && !FSequencer->Waiting()
+        && FSequencer->CurFileID() == FSequencer->ListFileID()) {
+        FOutageTraced = false;
+        emit TraceLine(QStringLiteral("resumed"));
+    }
 }
 
 QString TShow::AlarmText() const

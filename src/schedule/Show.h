@@ -71,8 +71,9 @@ signals:
     void EngineLog(const QString &line);
     // One line per event of the show, for watching a long run: "play <caption>", "frame" (its
     // first frame shown), "end", "failed", "stop", "alarm HH:MM:SS", "missed HH:MM:SS",
-    // "waiting <pause> ms", "resumed". Every scheduled run given up has its "missed". Without
-    // the time of day, which the reader adds.
+    // "waiting <pause> ms" (the constant list plays nothing and is tried again after the pause),
+    // "resumed" (after waiting, a constant-list file showed its first frame). Every scheduled
+    // run given up has its "missed". Without the time of day, which the reader adds.
     void TraceLine(const QString &line);
 
 private:
@@ -81,6 +82,7 @@ private:
     // The armed alarm's time, "HH:MM:SS".
     QString AlarmText() const;
     void SequencerStateChanged();
+    void FirstFrameShown();
 
     IMediaProbe &FProbe;
     TFileListTable FFileList;
@@ -91,4 +93,6 @@ private:
     std::unique_ptr<TTracingGraph> FGraph;
     std::unique_ptr<TSequencer> FSequencer;
     bool FWasWaiting = false;
+    // "waiting" was traced, and no "resumed" since.
+    bool FOutageTraced = false;
 };

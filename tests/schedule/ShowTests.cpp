@@ -297,7 +297,7 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     Graph.Deliver();
     EXPECT_FALSE(Show->Sequencer().Waiting());
-    EXPECT_EQ(Events.mid(waitingAt), QStringList({"play second", "resumed", "frame"}));
+    EXPECT_EQ(Events.mid(waitingAt), QStringList({"play second", "frame", "resumed"}));
     EXPECT_EQ(Told.count("failed: " + TSequencer::NothingPlaysText()), 1);
 
     // A Stop ends a wait without anything coming back.
@@ -307,6 +307,54 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
     ASSERT_TRUE(Show->Sequencer().Waiting());
     Show->Stop();
     EXPECT_EQ(Events.last(), "stop");
+}
+
+TEST_F(ShowTest, ResumedIsTracedOnceAConstantListFileShowsItsFirstFrame)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"first"}, {"second"}, {"news", "10:00:00"}})));
+    Play();
+    Graph.FailLate = true;
+    Graph.Broken << "first"
+                 << "second";
+    Graph.End();
+    ASSERT_EQ(Events.last(), "waiting 1000 ms");
+
+    // The retry's files are accepted, then fail a moment later.
+    qsizetype from = Events.size();
+    Time.Set(Hms(9, 59, 52));
+    Show->Sequencer().ClockTick();
+    Graph.Deliver();
+    EXPECT_EQ(Events.mid(from),
+              QStringList({"play second", "failed", "play first", "failed", "waiting 2000 ms"}));
+
+    // A scheduled clip shows its picture, but the constant list is still gone.
+    from = Events.size();
+    Time.Set(Hms(10, 0, 0, 1));
+    Show->Clock().CheckAlarm();
+    Graph.Deliver();
+    Graph.End();
+    EXPECT_EQ(Events.mid(from),
+              QStringList({"alarm 10:00:00",
+                           "play news",
+                           "frame",
+                           "end",
+                           "play first",
+                           "failed",
+                           "play second",
+                           "failed",
+                           "play first",
+                           "failed",
+                           "waiting 4000 ms"}));
+
+    // The files are back: the retry's file shows its first frame.
+    Graph.Broken.clear();
+    from = Events.size();
+    Time.Set(Hms(10, 0, 5));
+    Show->Sequencer().ClockTick();
+    Graph.Deliver();
+    EXPECT_EQ(Events.mid(from), QStringList({"play second", "frame", "resumed"}));
+    Graph.End();
+    EXPECT_EQ(Events.count("resumed"), 1);
 }
 
 TEST_F(ShowTest, TheEnginesOwnLinesGoToTheLog)
