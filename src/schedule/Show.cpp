@@ -47,6 +47,22 @@ private:
     IPlaybackGraph &FGraph;
 };
 
+// Notes rows replaced wholesale, for the next RebuildSchedule.
+class TShow::TRowsWatch final : public TMemTableListener
+{
+public:
+    explicit TRowsWatch(TShow &show)
+        : FShow(show)
+    {
+        FShow.FFileList.AddListener(this);
+    }
+    ~TRowsWatch() override { FShow.FFileList.RemoveListener(this); }
+    void AfterEmpty(TMemTable &) override { FShow.FRowsReplaced = true; }
+
+private:
+    TShow &FShow;
+};
+
 TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time, QObject *parent)
     : QObject(parent)
     , FProbe(probe)
@@ -55,6 +71,7 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     , FTicker(FClock)
     , FGraph(std::make_unique<TTracingGraph>(*this, graph))
     , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
+    , FRowsWatch(std::make_unique<TRowsWatch>(*this))
 {
     FFileList.Open();
     FSchedule.Open();
@@ -139,6 +156,10 @@ bool TShow::Load(const QString &fileName)
 
 void TShow::RebuildSchedule()
 {
+    if (FRowsReplaced) {
+        FRowsReplaced = false;
+        FSequencer->ListReplaced();
+    }
     FSequencer->RebuildSchedule();
 }
 

@@ -38,10 +38,13 @@ public:
     ~TShow() override;
 
     // Loads a playlist file into the rows (missing and unplayable files left out, each told by
-    // LoadProblem) and rebuilds the schedule. False, with the rows unchanged and the reason
-    // told by LoadProblem, when it cannot.
+    // LoadProblem) and rebuilds the schedule, the new rows replacing the old as RebuildSchedule
+    // says. False, with the rows unchanged and the reason told by LoadProblem, when it cannot.
     bool Load(const QString &fileName);
-    // After any change to the file list: see TSequencer::RebuildSchedule.
+    // After any change to the file list: see TSequencer::RebuildSchedule. Rows replaced
+    // wholesale since the last call (a load, New: whoever emptied the table) are first told to
+    // the sequencer as another list (TSequencer::ListReplaced), so a show that runs goes on with
+    // the new list's first constant-list row once the clip on screen ends.
     void RebuildSchedule();
     TSequencer::TPlayResult Play();
     void Stop();
@@ -78,6 +81,7 @@ signals:
 
 private:
     class TTracingGraph;
+    class TRowsWatch;
     QString CaptionOf(const QString &fileName) const;
     // The armed alarm's time, "HH:MM:SS".
     QString AlarmText() const;
@@ -92,6 +96,9 @@ private:
     TClockTicker FTicker;
     std::unique_ptr<TTracingGraph> FGraph;
     std::unique_ptr<TSequencer> FSequencer;
+    std::unique_ptr<TRowsWatch> FRowsWatch;
+    // The rows were emptied since the last RebuildSchedule.
+    bool FRowsReplaced = false;
     bool FWasWaiting = false;
     // "waiting" was traced, and no "resumed" since.
     bool FOutageTraced = false;

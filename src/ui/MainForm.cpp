@@ -103,8 +103,6 @@ public:
     void AfterPost(TMemTable &) override { Changed(); }
     void AfterDelete(TMemTable &) override { Changed(); }
     void AfterScroll(TMemTable &) override { FForm.UpdateActions(); }
-    // The rows were replaced wholesale (a load, New, all deleted): see RebuildSchedule.
-    void AfterEmpty(TMemTable &) override { FForm.FRowsReplaced = true; }
     void AfterOpen(TMemTable &) override { FForm.UpdateActions(); }
 
 private:

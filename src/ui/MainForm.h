@@ -224,8 +224,6 @@ private:
     bool FUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
-    // The file rows were replaced by another list since the schedule was last built for them.
-    bool FRowsReplaced = false;
     // The close questions are being asked.
     bool FInCloseQuery = false;
     // A command writes rows itself: the rows it posts rebuild nothing until it is done.

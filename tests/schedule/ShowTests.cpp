@@ -357,6 +357,22 @@ TEST_F(ShowTest, ResumedIsTracedOnceAConstantListFileShowsItsFirstFrame)
     EXPECT_EQ(Events.count("resumed"), 1);
 }
 
+TEST_F(ShowTest, ASecondLoadWhileTheShowRunsPlaysTheNewListFromItsTopAfterTheClipOnScreen)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}, {"blue"}})));
+    Play();
+    Graph.End();
+    ASSERT_EQ(Graph.Current, "green");
+    ASSERT_TRUE(Show->Load(SavePlayList({{"one"}, {"news", "11:00:00"}, {"two"}, {"three"}})));
+    EXPECT_EQ(Graph.Current, "green") << "the clip on screen plays to its end";
+    EXPECT_EQ(Graph.Prepared, "one");
+    EXPECT_EQ(AlarmText(), "11:00:00");
+    Graph.End();
+    Graph.End();
+    EXPECT_EQ(Graph.Played, QStringList({"red", "green", "one", "two"}));
+    EXPECT_TRUE(Show->Sequencer().Playing());
+}
+
 TEST_F(ShowTest, TheEnginesOwnLinesGoToTheLog)
 {
     emit Graph.LogMessage("mpv/vo: no display");
