@@ -100,6 +100,11 @@ TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
     mpv_set_wakeup_callback(h, &TMpvCore::Wakeup, this);
     FStartTimer.setSingleShot(true);
     connect(&FStartTimer, &QTimer::timeout, this, &TMpvCore::StartTimedOut);
+    FEndTimer.setInterval(EndCheckMSecs);
+    connect(&FEndTimer, &QTimer::timeout, this, [this] {
+        FEndReply = ObservationID(++FGeneration, std::uint64_t(TProperty::EndCheck));
+        mpv_get_property_async(FHandle.get(), FEndReply, "eof-reached", MPV_FORMAT_FLAG);
+    });
 }
 
 TMpvCore::~TMpvCore()
@@ -261,6 +266,8 @@ void TMpvCore::ForgetEntry()
     FObservation = 0;
     FLoadReply = 0;
     FSoundReply = 0;
+    FEndReply = 0;
+    FEndTimer.stop();
     FEntryID = -1;
     FEntryState = TEntryState::None;
     FEntryFile.clear();
@@ -339,6 +346,8 @@ void TMpvCore::HandleEvent(const mpv_event &event)
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (FSoundReply != 0 && event.reply_userdata == FSoundReply)
             CheckPreparedSound(event);
+        else if (FEndReply != 0 && event.reply_userdata == FEndReply)
+            CheckEnd(event);
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -366,6 +375,7 @@ void TMpvCore::HandleEvent(const mpv_event &event)
             break;
         case TProperty::LoadReply:
         case TProperty::AudioOutput:
+        case TProperty::EndCheck:
             break;
         }
         break;
@@ -396,6 +406,7 @@ void TMpvCore::Complete()
     }
     FEntryState = TEntryState::Done;
     FStartTimer.stop();
+    FEndTimer.stop();
     const int shown = FShown.isValid() ? int(std::min<qint64>(FShown.elapsed(), INT_MAX)) : -1;
     emit GraphComplete(shown);
 }
@@ -403,7 +414,18 @@ void TMpvCore::Complete()
 void TMpvCore::ShowFirstFrame()
 {
     FShown.start();
+    FEndTimer.start();
     emit FirstFrameShown();
+}
+
+void TMpvCore::CheckEnd(const mpv_event &reply)
+{
+    FEndReply = 0;
+    const auto *property = static_cast<const mpv_event_property *>(reply.data);
+    if (reply.error >= 0 && property->format == MPV_FORMAT_FLAG
+        && *static_cast<int *>(property->data) != 0 && FEntryState == TEntryState::Playing
+        && !FPreparing)
+        Complete();
 }
 
 void TMpvCore::LogLine(const QString &line)

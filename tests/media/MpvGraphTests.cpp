@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mpv/client.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -550,6 +551,41 @@ TEST_F(MpvPrepareTest, APartCopiedFileEndsOrFailsAndSaysHowLongItShowed)
         }
     }
     RecordProperty("Switches", switches);
+}
+
+// What becomes of the prepared file while the switch to it waits for the pacer, paused where
+// nobody hears it, stood for by a command to its mpv core: it is left at its end (the frame it
+// waited on was its last, as in a file still being copied), or its core lets go of it. Either
+// way it ends where the show hears it, and never sits on the screen with nothing to end it.
+TEST(MpvPrepareSwitch, APreparedFileThatEndsWhileTheSwitchWaitsStillEnds)
+{
+    const QStringList &clips = ThreeClips();
+    for (const char *command : {"seek 100 absolute", "stop"}) {
+        SCOPED_TRACE(command);
+        // A graph of its own, so that the second core is the one that prepares.
+        TMpvGraph graph(TMpvGraph::TOptions{.Headless = true});
+        int completions = 0;
+        int frames = 0;
+        QStringList failures;
+        QObject::connect(&graph, &TMpvGraph::GraphComplete, [&] { ++completions; });
+        QObject::connect(&graph, &TMpvGraph::FirstFrameShown, [&] { ++frames; });
+        QObject::connect(
+                &graph, &TMpvGraph::PlaybackFailed, [&](const QString &m) { failures << m; });
+        std::vector<std::function<void()>> paced;
+        graph.SetCutPacer([&](std::function<void()> cut) { paced.push_back(std::move(cut)); });
+        ASSERT_TRUE(graph.PlayFile(clips[0]));
+        graph.PrepareFile(clips[1]);
+        ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+        Settle(300);
+        ASSERT_TRUE(graph.PlayFile(clips[1]));
+        ASSERT_EQ(paced.size(), 1u) << "the prepared file was ready";
+        mpv_command_string(graph.SpareHandle(), command);
+        Settle(500);
+        paced[0]();
+        EXPECT_TRUE(WaitUntil([&] { return completions == 2; }, 5000));
+        EXPECT_EQ(frames, 2);
+        EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    }
 }
 
 // A file being overwritten while it plays makes FFmpeg complain of nearly every packet: the log
