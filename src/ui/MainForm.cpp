@@ -334,10 +334,17 @@ void TMainForm::ConnectShow()
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
-        if (FUnattended)
+        // A file of an unattended Play may fail a moment after the start has returned.
+        if (FUnattended || FPlayUnattended) {
             ShowProblem(message);
-        else
-            ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
+            return;
+        }
+        // The box waits for the event loop: opened here, inside the engine's news, its own
+        // event loop would run the engine's next news before this has returned.
+        QMetaObject::invokeMethod(
+                this,
+                [this, message] { ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {}); },
+                Qt::QueuedConnection);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
     connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
@@ -611,6 +618,7 @@ void TMainForm::acVideoExecute()
 
 void TMainForm::acPlayExecute()
 {
+    FPlayUnattended = FUnattended;
     // The operator has seen the last problem; an unattended start keeps those of its load.
     if (!FUnattended) {
         StatusPanel(2).clear();

@@ -222,6 +222,8 @@ private:
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
     bool FUnattended = false;
+    // The running show's Play was made unattended: its late refusals are told the same way.
+    bool FPlayUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
     // The close questions are being asked.
