@@ -8,6 +8,8 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstring>
 
@@ -98,6 +100,11 @@ TMpvCore::TMpvCore(const TOptions &options, QObject *parent)
     mpv_set_wakeup_callback(h, &TMpvCore::Wakeup, this);
     FStartTimer.setSingleShot(true);
     connect(&FStartTimer, &QTimer::timeout, this, &TMpvCore::StartTimedOut);
+    FEndTimer.setInterval(EndCheckMSecs);
+    connect(&FEndTimer, &QTimer::timeout, this, [this] {
+        FEndReply = ObservationID(++FGeneration, std::uint64_t(TProperty::EndCheck));
+        mpv_get_property_async(FHandle.get(), FEndReply, "eof-reached", MPV_FORMAT_FLAG);
+    });
 }
 
 TMpvCore::~TMpvCore()
@@ -147,10 +154,11 @@ QString TMpvCore::PreparedFile() const
     return FPreparing && FEntryState != TEntryState::None ? FEntryFile : QString();
 }
 
-void TMpvCore::Activate()
+bool TMpvCore::Activate()
 {
-    if (!FPreparing)
-        return;
+    // Nothing waits to be let play: activated, it would sit unpaused with nothing to end it.
+    if (!FPreparing || FEntryState == TEntryState::None)
+        return false;
     FPreparing = false;
     SetPause(false);
     if (FEntryState == TEntryState::Playing) {
@@ -161,12 +169,13 @@ void TMpvCore::Activate()
                 this,
                 [this, activation] {
                     if (activation == FActivation && FEntryState == TEntryState::Playing)
-                        emit FirstFrameShown();
+                        ShowFirstFrame();
                 },
                 Qt::QueuedConnection);
     } else if (FStartTimeoutMSecs > 0) {
         FStartTimer.start(FStartTimeoutMSecs);
     }
+    return true;
 }
 
 TStatus TMpvCore::Load(const QString &fileName)
@@ -204,6 +213,8 @@ TStatus TMpvCore::Load(const QString &fileName)
     }
     FEntryFile = fileName;
     FEntryState = TEntryState::Queued;
+    FLogFile = fileName;
+    FLogLines = 0;
     if (FStartTimeoutMSecs > 0 && !FPreparing)
         FStartTimer.start(FStartTimeoutMSecs);
     return OkStatus();
@@ -241,15 +252,27 @@ void TMpvCore::SetPause(bool pause)
 
 void TMpvCore::ForgetEntry()
 {
+    if (FLogLinesHeld > 0) {
+        // Told from the event loop: this may run inside PlayFile or Stop.
+        const QString line = tr("mpv: … и ещё строк: %1 (файл \"%2\")")
+                                     .arg(FLogLinesHeld)
+                                     .arg(QDir::toNativeSeparators(FLogFile));
+        QMetaObject::invokeMethod(
+                this, [this, line] { emit LogMessage(line); }, Qt::QueuedConnection);
+        FLogLinesHeld = 0;
+    }
     if (FHandle && FObservation != 0)
         mpv_unobserve_property(FHandle.get(), FObservation);
     FObservation = 0;
     FLoadReply = 0;
     FSoundReply = 0;
+    FEndReply = 0;
+    FEndTimer.stop();
     FEntryID = -1;
     FEntryState = TEntryState::None;
     FEntryFile.clear();
     FStartTimer.stop();
+    FShown.invalidate();
     ++FActivation;
 }
 
@@ -312,7 +335,7 @@ void TMpvCore::HandleEvent(const mpv_event &event)
             FEntryState = TEntryState::Playing;
             FStartTimer.stop();
             if (!FPreparing) {
-                emit FirstFrameShown();
+                ShowFirstFrame();
             } else if (FSoundExpected) {
                 // Its sound output was opened with its first frame, before this.
                 FSoundReply = ObservationID(++FGeneration, std::uint64_t(TProperty::AudioOutput));
@@ -323,6 +346,8 @@ void TMpvCore::HandleEvent(const mpv_event &event)
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (FSoundReply != 0 && event.reply_userdata == FSoundReply)
             CheckPreparedSound(event);
+        else if (FEndReply != 0 && event.reply_userdata == FEndReply)
+            CheckEnd(event);
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -350,6 +375,7 @@ void TMpvCore::HandleEvent(const mpv_event &event)
             break;
         case TProperty::LoadReply:
         case TProperty::AudioOutput:
+        case TProperty::EndCheck:
             break;
         }
         break;
@@ -361,9 +387,9 @@ void TMpvCore::HandleEvent(const mpv_event &event)
         if (qstrcmp(message->prefix, "ao/null") == 0
             && std::strstr(message->text, "while paused") != nullptr)
             break;
-        emit LogMessage(QStringLiteral("mpv/%1: %2")
-                                .arg(QString::fromUtf8(message->prefix),
-                                     QString::fromUtf8(message->text).trimmed()));
+        LogLine(QStringLiteral("mpv/%1: %2")
+                        .arg(QString::fromUtf8(message->prefix),
+                             QString::fromUtf8(message->text).trimmed()));
         break;
     }
     default:
@@ -380,7 +406,36 @@ void TMpvCore::Complete()
     }
     FEntryState = TEntryState::Done;
     FStartTimer.stop();
-    emit GraphComplete();
+    FEndTimer.stop();
+    const int shown = FShown.isValid() ? int(std::min<qint64>(FShown.elapsed(), INT_MAX)) : -1;
+    emit GraphComplete(shown);
+}
+
+void TMpvCore::ShowFirstFrame()
+{
+    FShown.start();
+    FEndTimer.start();
+    emit FirstFrameShown();
+}
+
+void TMpvCore::CheckEnd(const mpv_event &reply)
+{
+    FEndReply = 0;
+    const auto *property = static_cast<const mpv_event_property *>(reply.data);
+    if (reply.error >= 0 && property->format == MPV_FORMAT_FLAG
+        && *static_cast<int *>(property->data) != 0 && FEntryState == TEntryState::Playing
+        && !FPreparing)
+        Complete();
+}
+
+void TMpvCore::LogLine(const QString &line)
+{
+    if (FLogLines < LogLinesPerFile) {
+        ++FLogLines;
+        emit LogMessage(line);
+    } else {
+        ++FLogLinesHeld;
+    }
 }
 
 void TMpvCore::CheckPreparedSound(const mpv_event &reply)

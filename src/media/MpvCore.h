@@ -3,6 +3,7 @@
 #include "MediaOutputs.h"
 #include "playlist/Result.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -55,12 +56,25 @@ public:
     // The file played to its end and holds its last frame.
     bool AtEnd() const { return FEntryState == TEntryState::Done; }
     // The prepared file plays on from where it stands, with its news signalled from here on;
-    // its first frame is told (a moment later) even when it was ready before.
-    void Activate();
+    // its first frame is told (a moment later) even when it was ready before. False, with
+    // nothing done, when the file was let go of meanwhile (it ended or failed while it waited,
+    // or its sound did not open): it is then to be played as without preparing.
+    bool Activate();
     void Stop();
 
+    // mpv's log lines that reach LogMessage per file; the rest are counted, and the count is
+    // told when the file is let go of. A file being overwritten can make FFmpeg complain of
+    // every packet, a thousand lines at once.
+    static constexpr int LogLinesPerFile = 5;
+    // mpv tells of a file's end by its eof-reached property, but says nothing when a file that
+    // was made ready is let play already at its end (the frame it waited on was its last): it
+    // then sits paused at the end for ever. So while a file plays, the property is also read
+    // this often.
+    static constexpr int EndCheckMSecs = 500;
+
 signals:
-    void GraphComplete();
+    // See IPlaybackGraph::GraphComplete.
+    void GraphComplete(int shownMSecs);
     void FirstFrameShown();
     void PlaybackFailed(const QString &message);
     void LogMessage(const QString &line);
@@ -71,7 +85,12 @@ private:
         void operator()(mpv_handle *handle) const;
     };
     // Kinds of reply_userdata.
-    enum class TProperty : std::uint64_t { EofReached = 1, LoadReply = 2, AudioOutput = 3 };
+    enum class TProperty : std::uint64_t {
+        EofReached = 1,
+        LoadReply = 2,
+        AudioOutput = 3,
+        EndCheck = 4,
+    };
     // The way of the entry loaded last, from loadfile to its end.
     enum class TEntryState { None, Queued, Started, Loaded, Playing, Done };
 
@@ -88,7 +107,10 @@ private:
     // ready after all, and PlayFile plays it as without preparing.
     void CheckPreparedSound(const mpv_event &reply);
     void FailStart(const QString &text);
+    void ShowFirstFrame();
+    void LogLine(const QString &line);
     void StartTimedOut();
+    void CheckEnd(const mpv_event &reply);
     static QString FailureText(const QString &fileName, const QString &reason);
     static QString ErrorText(int error);
 
@@ -109,9 +131,19 @@ private:
     std::uint64_t FLoadReply = 0;
     // reply_userdata of the prepared file's look at its sound output, 0 for none awaited.
     std::uint64_t FSoundReply = 0;
+    // reply_userdata of the last look at whether the playing file is at its end, 0 for none.
+    std::uint64_t FEndReply = 0;
     std::uint64_t FGeneration = 0;
     // Counts Activate calls, so that a first-frame notice queued by one is dropped when the
     // file was cut off before it arrived.
     std::uint64_t FActivation = 0;
     QTimer FStartTimer;
+    // While a file plays, looks now and then whether it is at its end: see CheckEnd.
+    QTimer FEndTimer;
+    // Runs from the entry's first frame told.
+    QElapsedTimer FShown;
+    // mpv's log lines of the current entry told, and those kept back.
+    int FLogLines = 0;
+    int FLogLinesHeld = 0;
+    QString FLogFile;
 };

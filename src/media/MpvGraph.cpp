@@ -24,9 +24,9 @@ TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
             continue;
         TMpvCore *c = core.get();
         // Only the showing core's news is the show's; a core that prepares says nothing anyway.
-        connect(c, &TMpvCore::GraphComplete, this, [this, c] {
+        connect(c, &TMpvCore::GraphComplete, this, [this, c](int shownMSecs) {
             if (c == Showing())
-                emit GraphComplete();
+                emit GraphComplete(shownMSecs);
         });
         connect(c, &TMpvCore::FirstFrameShown, this, [this, c] {
             if (c == Showing())
@@ -60,6 +60,7 @@ mpv_handle *TMpvGraph::SpareHandle() const
 TStatus TMpvGraph::PlayFile(const QString &fileName)
 {
     DropCut();
+    ++FRequest;
     TMpvCore *spare = Spare();
     // A file still being made ready has no picture yet: switching to it would show black
     // until it has one, where the core that shows keeps its picture until the file opens.
@@ -74,6 +75,7 @@ TStatus TMpvGraph::PlayFile(const QString &fileName)
     const bool lastFrameOwed = Showing()->AtEnd() && FCutPacer;
     FShowing = 1 - FShowing;
     FCutWaits = true;
+    FCutFile = fileName;
     const std::uint64_t cut = ++FCut;
     if (lastFrameOwed) {
         FCutPacer([graph = QPointer<TMpvGraph>(this), cut] {
@@ -93,7 +95,21 @@ void TMpvGraph::FinishCut()
     FCutWaits = false;
     TMpvCore *old = Spare();
     emit ShowingCoreChanged(int(FShowing));
-    Showing()->Activate();
+    // While the switch waited, the prepared file may have reached its end or failed, paused
+    // where nobody heard it: it opens again as without preparing, so that it ends or fails
+    // where the show hears it.
+    if (!Showing()->Activate()) {
+        const TStatus started = Showing()->PlayFile(FCutFile);
+        if (!started) {
+            QMetaObject::invokeMethod(
+                    this,
+                    [this, request = FRequest, message = started.Error()] {
+                        if (request == FRequest)
+                            emit PlaybackFailed(message);
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
     old->Stop();
     const QString next = std::exchange(FPrepareAfterCut, QString());
     if (!next.isEmpty())
@@ -113,6 +129,7 @@ void TMpvGraph::DropCut()
 void TMpvGraph::Stop()
 {
     DropCut();
+    ++FRequest;
     for (const std::unique_ptr<TMpvCore> &core : FCores) {
         if (core)
             core->Stop();

@@ -95,6 +95,10 @@ private:
     bool FCutWaits = false;
     // Counts switches, so that a pacer's call for one taken back does nothing.
     std::uint64_t FCut = 0;
+    // The file the waiting switch shows.
+    QString FCutFile;
+    // Counts PlayFile and Stop calls, so that news held back for one is dropped after another.
+    std::uint64_t FRequest = 0;
     // What PrepareFile named while a switch waited: prepared on the core let go once it is done.
     QString FPrepareAfterCut;
 };

@@ -29,8 +29,11 @@ public:
     virtual void PrepareFile(const QString &fileName) = 0;
 
 signals:
-    // The current clip reached its end; once per clip, never for a clip that was cut off.
-    void GraphComplete();
+    // The current clip reached its end, `shownMSecs` after its first frame was shown (-1 when
+    // it showed none, having ended before its first frame was told); once per clip, never for a
+    // clip that was cut off. How long a clip was on screen is the engine's to measure; whether
+    // that was too short for the file is the show's to judge.
+    void GraphComplete(int shownMSecs);
     // The file of the last PlayFile showed its first frame.
     void FirstFrameShown();
     // The file of the last PlayFile could not be started after all: it never completes.

@@ -3,6 +3,8 @@
 #include "AlarmClock.h"
 #include "playlist/DayTime.h"
 
+#include <algorithm>
+
 // By time of day, not by table order: a repetition that lands on a later day sorts after the
 // whole first day but still comes at its own second every day.
 int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs)
@@ -26,6 +28,27 @@ int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs)
         }
     }
     return next >= 0 ? next : earliest;
+}
+
+std::vector<int> SecondsPassedBetween(const TScheduleTable &schedule, int sinceMSecs, int nowMSecs)
+{
+    constexpr int Day = 86400;
+    const int since = sinceMSecs / 1000;
+    const int span = (nowMSecs / 1000 - since + Day) % Day;
+    std::vector<int> after; // seconds after `since`, for sorting
+    for (int row = 0; row < schedule.RecordCount(); ++row) {
+        if (schedule.IsGapRow(row))
+            continue;
+        const int offset
+                = (DayTime::TimeOfDaySeconds(schedule.FromTimeAt(row)) - since + Day) % Day;
+        if (offset > 0 && offset <= span)
+            after.push_back(offset);
+    }
+    std::sort(after.begin(), after.end());
+    after.erase(std::unique(after.begin(), after.end()), after.end());
+    for (int &second : after)
+        second = (since + second) % Day;
+    return after;
 }
 
 bool RowSecondReached(double fromTime, int nowMSecs)

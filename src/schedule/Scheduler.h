@@ -2,6 +2,8 @@
 
 #include "playlist/PlayListTables.h"
 
+#include <vector>
+
 class TAlarmClock;
 
 // Arms the clock's alarm for the day's schedule, which it reaches with the file list it is
@@ -40,6 +42,12 @@ private:
 // is never picked again the same day. When nothing is left today, the row with the day's
 // earliest second, which the alarm then fires tomorrow.
 int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs);
+
+// The seconds of the day (0 .. 86,399) of the scheduled rows whose second came after the
+// second of `sinceMSecs` and by `nowMSecs`, each second once, in the order they came; the time
+// runs forward from `sinceMSecs`, across midnight if need be. Used after an alarm, for the rows
+// it left behind.
+std::vector<int> SecondsPassedBetween(const TScheduleTable &schedule, int sinceMSecs, int nowMSecs);
 
 // Whether a scheduled row's second has come by `nowMSecs`: its alarm has fired, or has been
 // given up for the day.

@@ -33,15 +33,33 @@ QString TSequencer::NothingPlaysText()
                           "продолжится, как только файлы станут доступны.");
 }
 
-TStatus TSequencer::PlayRow(int row)
+QString TSequencer::CutShortText(const QString &fileName)
 {
-    return PlayFile(FScheduler.FileList().FileNameAt(row));
+    return QStringLiteral("Не могу воспроизвести \"%1\": файл обрывается в самом начале "
+                          "(возможно, он ещё копируется)")
+            .arg(fileName);
 }
 
-TStatus TSequencer::PlayFile(const QString &fileName)
+int TSequencer::ShortestPlayMSecs(int lengthMSecs)
+{
+    // Of a file whose length is unknown: a frame or two, and a little more.
+    constexpr int UnknownLengthMSecs = 200;
+    constexpr int LongestMSecs = 1000;
+    return lengthMSecs > 0 ? std::min(lengthMSecs / 2, LongestMSecs) : UnknownLengthMSecs;
+}
+
+TStatus TSequencer::PlayRow(int row)
+{
+    const TFileListTable &files = FScheduler.FileList();
+    return PlayFile(files.FileNameAt(row), files.DurationAt(row));
+}
+
+TStatus TSequencer::PlayFile(const QString &fileName, double length)
 {
     // The engine uses or lets go of what it prepared: the next guess is told again.
     FPrepared.clear();
+    FStartFile = fileName;
+    FStartLengthMSecs = int(std::clamp<qint64>(DayTime::ToMSecs(length), 0, DayTime::MSecsPerDay));
     return FGraph.PlayFile(fileName);
 }
 
@@ -120,6 +138,8 @@ void TSequencer::ClockAlarm()
     const int alarmID = FScheduler.AlarmScheduleID();
     if (!FPlaying || alarmID == 0)
         return;
+    // An alarm that fired late (the process stalled within its minute) has let later rows go by.
+    TellRunsMissed();
     FCurScheduleID = alarmID;
     const TScheduleTable &schedule = FScheduler.Schedule();
     bool failed = false;
@@ -127,7 +147,7 @@ void TSequencer::ClockAlarm()
         FCurFileID = schedule.FileIDAt(row);
         FStart = TStart::Scheduled;
         FWaiting = false;
-        const TStatus started = PlayFile(schedule.FileNameAt(row));
+        const TStatus started = PlayFile(schedule.FileNameAt(row), schedule.DurationAt(row));
         if (!started) {
             Report(started.Error());
             failed = true;
@@ -145,6 +165,7 @@ void TSequencer::ClockAlarmMissed()
 {
     if (!FPlaying)
         return;
+    TellRunsMissed();
     FScheduler.ArmNextAlarm();
     emit StateChanged();
 }
@@ -215,8 +236,20 @@ void TSequencer::Wait()
     FOutageReported = true;
 }
 
-void TSequencer::FilterGraphGraphComplete()
+void TSequencer::TellRunsMissed()
 {
+    const TAlarmClock &clock = FScheduler.Clock();
+    for (const int second : SecondsPassedBetween(
+                 FScheduler.Schedule(), clock.AlarmMSecs(), clock.TimeSource().TimeOfDayMSecs()))
+        emit RunMissed(second);
+}
+
+void TSequencer::FilterGraphGraphComplete(int shownMSecs)
+{
+    if (FPlaying && FStart != TStart::None && shownMSecs < ShortestPlayMSecs(FStartLengthMSecs)) {
+        FilterGraphPlayFailed(CutShortText(FStartFile));
+        return;
+    }
     // A constant-list clip that played to its end: the list plays again.
     if (FPlaying && FStart != TStart::None && FCurFileID == FListFileID)
         ResetRetries();

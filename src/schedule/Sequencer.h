@@ -12,7 +12,8 @@
 // alarm and ticks here.
 //
 // Unattended, only Stop ends a show. A deleted row, a schedule that runs out, or a file that
-// fails to start moves on to the next constant-list row. When no constant-list file plays at
+// fails to start moves on to the next constant-list row; so does a file that breaks off at its
+// start (see ShortestPlayMSecs), which counts as failed. When no constant-list file plays at
 // all (the files are being replaced, a share has dropped), the show holds the last picture,
 // keeps the alarm armed, and tries the constant list again after a pause that grows from 1 s
 // to 30 s, until a file plays. Failures the operator is not there to see are reported through
@@ -56,7 +57,7 @@ public:
     // is remembered by number.
     void ListReplaced();
     // The engine's GraphComplete and PlaybackFailed, connected by the constructor.
-    void FilterGraphGraphComplete();
+    void FilterGraphGraphComplete(int shownMSecs);
     // The file of the last PlayFile could not be started after all; it will never complete.
     void FilterGraphPlayFailed(const QString &message);
 
@@ -80,6 +81,15 @@ public:
 
     static QString NoConstantListText();
     static QString NothingPlaysText();
+    static QString CutShortText(const QString &fileName);
+
+    // A clip on screen for less than this (its first frame to its end) broke off at its start,
+    // for a file of the row's length (0 when unknown): most often a file still being copied,
+    // whose header promises more than the data that follows it. Such an end counts as a failed
+    // start, so that a list of such files waits between passes instead of starting them as fast
+    // as they end. At most a second, so that a file whose stated length is far too long still
+    // plays as long as it lasts.
+    static int ShortestPlayMSecs(int lengthMSecs);
 
 signals:
     // A file that Play started could not be played, at once or a moment later: for the
@@ -94,11 +104,19 @@ signals:
     // The show is not playing, and why: after every Stop, and after a Play that found no
     // constant-list row, whether or not a show ran before. StateChanged follows.
     void Stopped(TSequencer::TStopReason reason);
+    // While the show plays, a scheduled run went by unseen (the process stalled, the clock
+    // jumped) after the second the alarm was armed for, and will not play today: once for each
+    // such second of the day (0 .. 86,399), in order. The armed second itself is the clock's
+    // AlarmMissed, or fires late.
+    void RunMissed(int second);
 
 private:
     void Halt(TStopReason reason);
     TStatus PlayRow(int row);
-    TStatus PlayFile(const QString &fileName);
+    // `length` is the row's stated length (a fraction of a day, 0 when unknown).
+    TStatus PlayFile(const QString &fileName, double length);
+    // Rows whose second came after the armed alarm's and by now: see RunMissed.
+    void TellRunsMissed();
     void StepSchedule();
     void ClipEnded();
     // Starts the first constant-list row that plays, trying every row of the table once from
@@ -119,6 +137,9 @@ private:
     // The file row of a resumed or constant-list start, and how many rows its pass had tried.
     int FStartRow = 0;
     int FPassTried = 0;
+    // The file of the last PlayFile and its row's length, by which its end is judged.
+    QString FStartFile;
+    int FStartLengthMSecs = 0;
 
     TScheduler &FScheduler;
     IPlaybackGraph &FGraph;

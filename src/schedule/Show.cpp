@@ -15,12 +15,12 @@ public:
         : FShow(show)
         , FGraph(graph)
     {
-        connect(&graph, &IPlaybackGraph::GraphComplete, this, [this] {
+        connect(&graph, &IPlaybackGraph::GraphComplete, this, [this](int shownMSecs) {
             emit FShow.TraceLine(QStringLiteral("end"));
-            emit GraphComplete();
+            emit GraphComplete(shownMSecs);
         });
         connect(&graph, &IPlaybackGraph::FirstFrameShown, this, [this] {
-            emit FShow.TraceLine(QStringLiteral("frame"));
+            FShow.FirstFrameShown();
             emit FirstFrameShown();
         });
         connect(&graph, &IPlaybackGraph::PlaybackFailed, this, [this](const QString &message) {
@@ -47,6 +47,22 @@ private:
     IPlaybackGraph &FGraph;
 };
 
+// Notes rows replaced wholesale, for the next RebuildSchedule.
+class TShow::TRowsWatch final : public TMemTableListener
+{
+public:
+    explicit TRowsWatch(TShow &show)
+        : FShow(show)
+    {
+        FShow.FFileList.AddListener(this);
+    }
+    ~TRowsWatch() override { FShow.FFileList.RemoveListener(this); }
+    void AfterEmpty(TMemTable &) override { FShow.FRowsReplaced = true; }
+
+private:
+    TShow &FShow;
+};
+
 TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time, QObject *parent)
     : QObject(parent)
     , FProbe(probe)
@@ -55,6 +71,7 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     , FTicker(FClock)
     , FGraph(std::make_unique<TTracingGraph>(*this, graph))
     , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
+    , FRowsWatch(std::make_unique<TRowsWatch>(*this))
 {
     FFileList.Open();
     FSchedule.Open();
@@ -65,6 +82,10 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     connect(&FClock, &TAlarmClock::AlarmMissed, this, [this] {
         emit TraceLine(QStringLiteral("missed ") + AlarmText());
         FSequencer->ClockAlarmMissed();
+    });
+    connect(FSequencer.get(), &TSequencer::RunMissed, this, [this](int second) {
+        emit TraceLine(QStringLiteral("missed ")
+                       + DayTime::FormatTimeOfDay(DayTime::FromMSecs(qint64(second) * 1000)));
     });
     connect(&FTicker, &TClockTicker::Tick, FSequencer.get(), &TSequencer::ClockTick);
     connect(FGraph.get(), &IPlaybackGraph::LogMessage, this, &TShow::EngineLog);
@@ -84,14 +105,28 @@ TShow::~TShow()
 
 void TShow::SequencerStateChanged()
 {
-    // The trace tells when the show begins to wait and when a file plays again; a Stop ends
-    // the wait without anything playing.
+    // The trace tells each time the show begins to wait; a Stop ends the outage without
+    // anything playing.
     const bool waiting = FSequencer->Waiting();
-    if (waiting && !FWasWaiting)
+    if (waiting && !FWasWaiting) {
         emit TraceLine(QStringLiteral("waiting %1 ms").arg(FSequencer->RetryPauseMSecs()));
-    else if (!waiting && FWasWaiting && FSequencer->Playing())
-        emit TraceLine(QStringLiteral("resumed"));
+        FOutageTraced = true;
+    }
     FWasWaiting = waiting;
+    if (!FSequencer->Playing())
+        FOutageTraced = false;
+}
+
+void TShow::FirstFrameShown()
+{
+    emit TraceLine(QStringLiteral("frame"));
+    // A retry's file that is accepted may still fail a moment later, and a scheduled clip does
+    // not end an outage of the constant list: only a picture of the constant list does.
+    if (FOutageTraced && FSequencer->Playing() && !FSequencer->Waiting()
+        && FSequencer->CurFileID() == FSequencer->ListFileID()) {
+        FOutageTraced = false;
+        emit TraceLine(QStringLiteral("resumed"));
+    }
 }
 
 QString TShow::AlarmText() const
@@ -121,6 +156,10 @@ bool TShow::Load(const QString &fileName)
 
 void TShow::RebuildSchedule()
 {
+    if (FRowsReplaced) {
+        FRowsReplaced = false;
+        FSequencer->ListReplaced();
+    }
     FSequencer->RebuildSchedule();
 }
 

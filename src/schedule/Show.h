@@ -38,10 +38,13 @@ public:
     ~TShow() override;
 
     // Loads a playlist file into the rows (missing and unplayable files left out, each told by
-    // LoadProblem) and rebuilds the schedule. False, with the rows unchanged and the reason
-    // told by LoadProblem, when it cannot.
+    // LoadProblem) and rebuilds the schedule, the new rows replacing the old as RebuildSchedule
+    // says. False, with the rows unchanged and the reason told by LoadProblem, when it cannot.
     bool Load(const QString &fileName);
-    // After any change to the file list: see TSequencer::RebuildSchedule.
+    // After any change to the file list: see TSequencer::RebuildSchedule. Rows replaced
+    // wholesale since the last call (a load, New: whoever emptied the table) are first told to
+    // the sequencer as another list (TSequencer::ListReplaced), so a show that runs goes on with
+    // the new list's first constant-list row once the clip on screen ends.
     void RebuildSchedule();
     TSequencer::TPlayResult Play();
     void Stop();
@@ -71,15 +74,19 @@ signals:
     void EngineLog(const QString &line);
     // One line per event of the show, for watching a long run: "play <caption>", "frame" (its
     // first frame shown), "end", "failed", "stop", "alarm HH:MM:SS", "missed HH:MM:SS",
-    // "waiting <pause> ms", "resumed". Without the time of day, which the reader adds.
+    // "waiting <pause> ms" (the constant list plays nothing and is tried again after the pause),
+    // "resumed" (after waiting, a constant-list file showed its first frame). Every scheduled
+    // run given up has its "missed". Without the time of day, which the reader adds.
     void TraceLine(const QString &line);
 
 private:
     class TTracingGraph;
+    class TRowsWatch;
     QString CaptionOf(const QString &fileName) const;
     // The armed alarm's time, "HH:MM:SS".
     QString AlarmText() const;
     void SequencerStateChanged();
+    void FirstFrameShown();
 
     IMediaProbe &FProbe;
     TFileListTable FFileList;
@@ -89,5 +96,10 @@ private:
     TClockTicker FTicker;
     std::unique_ptr<TTracingGraph> FGraph;
     std::unique_ptr<TSequencer> FSequencer;
+    std::unique_ptr<TRowsWatch> FRowsWatch;
+    // The rows were emptied since the last RebuildSchedule.
+    bool FRowsReplaced = false;
     bool FWasWaiting = false;
+    // "waiting" was traced, and no "resumed" since.
+    bool FOutageTraced = false;
 };

@@ -103,8 +103,6 @@ public:
     void AfterPost(TMemTable &) override { Changed(); }
     void AfterDelete(TMemTable &) override { Changed(); }
     void AfterScroll(TMemTable &) override { FForm.UpdateActions(); }
-    // The rows were replaced wholesale (a load, New, all deleted): see RebuildSchedule.
-    void AfterEmpty(TMemTable &) override { FForm.FRowsReplaced = true; }
     void AfterOpen(TMemTable &) override { FForm.UpdateActions(); }
 
 private:
@@ -346,10 +344,17 @@ void TMainForm::ConnectShow()
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
-        if (FUnattended)
+        // A file of an unattended Play may fail a moment after the start has returned.
+        if (FUnattended || FPlayUnattended) {
             ShowProblem(message);
-        else
-            ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
+            return;
+        }
+        // The box waits for the event loop: opened here, inside the engine's news, its own
+        // event loop would run the engine's next news before this has returned.
+        QMetaObject::invokeMethod(
+                this,
+                [this, message] { ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {}); },
+                Qt::QueuedConnection);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
     connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
@@ -653,6 +658,7 @@ void TMainForm::acVideoExecute()
 
 void TMainForm::acPlayExecute()
 {
+    FPlayUnattended = FUnattended;
     // The operator has seen the last problem; an unattended start keeps those of its load.
     if (!FUnattended) {
         StatusPanel(2).clear();

@@ -238,11 +238,11 @@ private:
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
     bool FUnattended = false;
+    // The running show's Play was made unattended: its late refusals are told the same way.
+    bool FPlayUnattended = false;
     bool FShown = false;
     bool FClosingWithoutQuestions = false;
     bool FClosed = false;
-    // The file rows were replaced by another list since the schedule was last built for them.
-    bool FRowsReplaced = false;
     // The close questions are being asked.
     bool FInCloseQuery = false;
     // A command writes rows itself: the rows it posts rebuild nothing until it is done.

@@ -94,13 +94,10 @@ std::optional<QString> TMainForm::ChooseSaveFile(const TFileChoice &choice)
     return dialog.selectedFiles().constFirst();
 }
 
-// After a load or New; also after a load that failed and left the rows as they were.
+// After a load or New; also after a load that failed and left the rows as they were. Rows
+// replaced wholesale are a new list to the show, which notices that itself.
 void TMainForm::RebuildSchedule()
 {
-    if (FRowsReplaced) {
-        FRowsReplaced = false;
-        FShow.Sequencer().ListReplaced();
-    }
     FShow.RebuildSchedule();
 }
 

@@ -195,6 +195,38 @@ TEST_F(PlayerShowTest, NoBlackFrameReachesTheWindowBetweenClips)
     EXPECT_EQ(Events.indexOf("black", firstPicture), -1) << Events.join('\n').toStdString();
 }
 
+// Files still being copied open, show a frame at most and end at once: the show counts them as
+// failed and waits between passes, the clock standing still here, instead of starting them as
+// fast as they end.
+TEST_F(PlayerShowTest, PartCopiedFilesWaitBetweenPassesInsteadOfStartingAsFastAsTheyEnd)
+{
+    const QString one = TestClips::Path(TestClips::TClip::PartCopiedMp4);
+    const QString two = TestClips::WriteFile("part-copied-2.mp4", TestClips::ReadAll(one));
+    auto player = MakePlayer(false);
+    TShow *show = &player->Show();
+    ASSERT_TRUE(show->Load(SavePlayList({{"one", one}, {"two", two}})));
+    TVideoForm &form = *player->VideoForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 10000));
+    ASSERT_EQ(show->Play().Outcome, TSequencer::TPlayOutcome::Started);
+    ASSERT_TRUE(WaitFor([&] { return show->Sequencer().Waiting(); }))
+            << Events.join('\n').toStdString();
+    QTest::qWait(2000);
+    EXPECT_EQ(Plays(), QStringList({"play one", "play two"})) << Events.join('\n').toStdString();
+    EXPECT_EQ(Reports,
+              QStringList({TSequencer::CutShortText(one),
+                           TSequencer::CutShortText(two),
+                           TSequencer::NothingPlaysText()}));
+
+    Time.Set(Time.TimeOfDayMSecs() + 1500); // past the first pause
+    ASSERT_TRUE(WaitFor([&] { return Plays().size() == 4 && show->Sequencer().Waiting(); }))
+            << Events.join('\n').toStdString();
+    QTest::qWait(1000);
+    EXPECT_EQ(Plays().size(), 4);
+    EXPECT_EQ(Events.filter("waiting"), QStringList({"waiting 1000 ms", "waiting 2000 ms"}));
+    EXPECT_EQ(Reports.size(), 3) << "the outage is told once";
+}
+
 TEST_F(PlayerShowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheShowGoesOn)
 {
     // A folder in the way of the settings file: nobody, root included, can create it.

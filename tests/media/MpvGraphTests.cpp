@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mpv/client.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -494,6 +496,119 @@ TEST_F(MpvPrepareTest, TheSwitchAtAClipsEndWaitsForThePacer)
     EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
 }
 
+// A file still being copied (its index first, then only the start of its data) opens, shows a
+// frame and ends: the engine says how briefly it was on screen, so that the show can count it
+// as failed. However it goes, it ends or fails where the show hears it, played straight away or
+// made ready ahead, with the switch at once or paced.
+TEST_F(MpvPrepareTest, APartCopiedFileEndsOrFailsAndSaysHowLongItShowed)
+{
+    const QString partCopied = TestClips::Path(TClip::PartCopiedMp4);
+    std::vector<int> shown;
+    QObject::connect(&Graph, &TMpvGraph::GraphComplete, [&](int msecs) { shown.push_back(msecs); });
+    const auto ended = [&] {
+        return Completions + Failures.size() == 1;
+    };
+
+    ASSERT_TRUE(Graph.PlayFile(partCopied));
+    ASSERT_TRUE(WaitUntil(ended));
+    if (Completions == 1) {
+        EXPECT_LT(shown[0], 200);
+    }
+
+    // A whole clip of 0.3 s says it showed for about that long.
+    Completions = 0;
+    Failures.clear();
+    shown.clear();
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    EXPECT_GE(shown[0], 200);
+    EXPECT_LT(shown[0], 2000);
+
+    std::vector<std::function<void()>> paced;
+    int switches = 0;
+    QObject::connect(&Graph, &TMpvGraph::ShowingCoreChanged, [&] { ++switches; });
+    for (const int paceMSecs : {-1, 0, 40, 500}) {
+        SCOPED_TRACE(paceMSecs < 0 ? std::string("no pacer") : std::to_string(paceMSecs) + " ms");
+        if (paceMSecs >= 0) {
+            Graph.SetCutPacer([&](std::function<void()> cut) { paced.push_back(std::move(cut)); });
+        }
+        for (int round = 0; round < 5; ++round) {
+            paced.clear();
+            Completions = 0;
+            Failures.clear();
+            ASSERT_TRUE(Graph.PlayFile(ThreeClips()[round % 3]));
+            Prepare(partCopied);
+            ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+            Completions = 0;
+            Failures.clear();
+            ASSERT_TRUE(Graph.PlayFile(partCopied));
+            if (!paced.empty()) {
+                Settle(paceMSecs);
+                paced[0]();
+            }
+            ASSERT_TRUE(WaitUntil(ended, 5000)) << "round " << round;
+            Settle(100);
+            EXPECT_TRUE(ended()) << "once";
+        }
+    }
+    RecordProperty("Switches", switches);
+}
+
+// What becomes of the prepared file while the switch to it waits for the pacer, paused where
+// nobody hears it, stood for by a command to its mpv core: it is left at its end (the frame it
+// waited on was its last, as in a file still being copied), or its core lets go of it. Either
+// way it ends where the show hears it, and never sits on the screen with nothing to end it.
+TEST(MpvPrepareSwitch, APreparedFileThatEndsWhileTheSwitchWaitsStillEnds)
+{
+    const QStringList &clips = ThreeClips();
+    for (const char *command : {"seek 100 absolute", "stop"}) {
+        SCOPED_TRACE(command);
+        // A graph of its own, so that the second core is the one that prepares.
+        TMpvGraph graph(TMpvGraph::TOptions{.Headless = true});
+        int completions = 0;
+        int frames = 0;
+        QStringList failures;
+        QObject::connect(&graph, &TMpvGraph::GraphComplete, [&] { ++completions; });
+        QObject::connect(&graph, &TMpvGraph::FirstFrameShown, [&] { ++frames; });
+        QObject::connect(
+                &graph, &TMpvGraph::PlaybackFailed, [&](const QString &m) { failures << m; });
+        std::vector<std::function<void()>> paced;
+        graph.SetCutPacer([&](std::function<void()> cut) { paced.push_back(std::move(cut)); });
+        ASSERT_TRUE(graph.PlayFile(clips[0]));
+        graph.PrepareFile(clips[1]);
+        ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+        Settle(300);
+        ASSERT_TRUE(graph.PlayFile(clips[1]));
+        ASSERT_EQ(paced.size(), 1u) << "the prepared file was ready";
+        mpv_command_string(graph.SpareHandle(), command);
+        Settle(500);
+        paced[0]();
+        EXPECT_TRUE(WaitUntil([&] { return completions == 2; }, 5000));
+        EXPECT_EQ(frames, 2);
+        EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    }
+}
+
+// A file being overwritten while it plays makes FFmpeg complain of nearly every packet: the log
+// gets the first few lines and then how many more there were, once the file is let go.
+TEST_F(MpvGraphTest, AFileThatFloodsTheLogIsToldInAFewLinesAndACount)
+{
+    QStringList log;
+    QObject::connect(&Graph, &TMpvGraph::LogMessage, [&](const QString &line) { log << line; });
+    const QString garbled = TestClips::Path(TClip::GarbledMp4);
+    ASSERT_TRUE(Graph.PlayFile(garbled));
+    ASSERT_TRUE(WaitUntil([&] { return Completions + Failures.size() > 0; }));
+    Settle(300);
+    const QStringList mpvLines = log.filter(QRegularExpression("^mpv/"));
+    EXPECT_EQ(mpvLines.size(), TMpvCore::LogLinesPerFile) << log.join('\n').toStdString();
+    ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
+    ASSERT_TRUE(WaitUntil([&] { return Completions + Failures.size() > 1; }));
+    const QStringList counts = log.filter(QRegularExpression("^mpv: … и ещё строк: \\d+"));
+    ASSERT_EQ(counts.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(counts[0].endsWith("(файл \"" + garbled + "\")")) << counts[0].toStdString();
+    RecordProperty("LinesHeldBack", counts[0].section(QLatin1Char(' '), 5, 5).toStdString());
+}
+
 // A file made ready whose sound fell back to the silent output, on a machine that has sound,
 // would play silently: a sound card that one player holds cannot be opened by a second. It is
 // dropped, and said once in the log; a file that opened its sound, or has none, stays ready.
@@ -532,8 +647,9 @@ TEST(MpvCoreSound, APreparedFileThatWouldPlaySilentlyIsNotKeptReady)
         EXPECT_EQ(core.PreparedFile(), c.Kept ? c.Clip : QString());
         const QStringList told = log.filter(QStringLiteral("подготовленного заранее"));
         EXPECT_EQ(told.size(), c.Kept ? 0 : 1) << log.join('\n').toStdString();
+        // A file let go of is not let play: nothing would end it.
+        EXPECT_EQ(core.Activate(), c.Kept);
         if (c.Kept) {
-            core.Activate();
             EXPECT_TRUE(WaitUntil([&] { return completions == 1; }));
         }
     }

@@ -29,7 +29,13 @@ enum class TClip {
     AviVideoUndecodable,
     AviNothingDecodable,
     TruncatedMp4, // the first half of Mp4, cut before its index
-    TextAvi,      // a text file named .avi
+    // A 3 s MP4 with its index first, cut 3,000 bytes into its data: a copy in progress. Its
+    // header promises 3 s; its data holds the first two frames.
+    PartCopiedMp4,
+    // A 3 s MP4 whose data after the first frames is noise, as when it is overwritten while
+    // it is read: the decoder complains of nearly every packet.
+    GarbledMp4,
+    TextAvi, // a text file named .avi
     Empty,
 };
 
@@ -210,6 +216,27 @@ inline QString Make(TClip clip)
         const QByteArray mp4 = ReadAll(Path(TClip::Mp4));
         EXPECT_GT(mp4.lastIndexOf("moov"), mp4.size() / 2) << "the index must be in the cut half";
         return WriteFile("truncated.mp4", mp4.left(mp4.size() / 2));
+    }
+    case TClip::PartCopiedMp4:
+    case TClip::GarbledMp4: {
+        const QString whole = RunFfmpeg(
+                "faststart.mp4", {"-f",      "lavfi",     "-i",        "testsrc=size=64x48:rate=25",
+                                  "-f",      "lavfi",     "-i",        "sine=frequency=440",
+                                  "-t",      "3",         "-c:v",      "libx264",
+                                  "-preset", "ultrafast", "-pix_fmt",  "yuv420p",
+                                  "-c:a",    "aac",       "-movflags", "+faststart"});
+        QByteArray mp4 = ReadAll(whole);
+        const qsizetype data = mp4.indexOf("mdat");
+        EXPECT_GT(data, mp4.indexOf("moov")) << "the index must come first";
+        if (clip == TClip::PartCopiedMp4)
+            return WriteFile("part-copied.mp4", mp4.left(data + 3000));
+        // A fixed noise, so that every run meets the same.
+        quint32 noise = 12345;
+        for (qsizetype i = data + 3000; i < mp4.size(); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            mp4[i] = char(noise >> 24);
+        }
+        return WriteFile("garbled.mp4", mp4);
     }
     case TClip::TextAvi:
         return WriteFile("text.avi", "Это не видео, а текстовый файл.\n");

@@ -169,3 +169,37 @@ TEST(Scheduler, ARowOnALaterDayIsArmedByItsTimeOfDay)
             r.Armed(),
             QStringLiteral("17:18:00 #%1").arg(r.IdAtMSecs(DayTime::MSecsPerDay + Hms(17, 18, 0))));
 }
+
+TEST(Scheduler, TheRowsASpanOfTimeWentPastAreThoseAfterItsStartUpToItsEnd)
+{
+    // Rows at 08:00, 10:00 and 12:00, a row twice at 23:59:30 (two files at one second), and
+    // 00:00:10 of the next day; the gap rows between them never count.
+    std::vector<TFileSpec> files = EightTenTwelve;
+    files.push_back({.FirstRun = "23:59:30", .Caption = "late"});
+    files.push_back({.FirstRun = "23:59:30", .Caption = "late too"});
+    files.push_back({.FirstRun = "00:00:10", .Caption = "early"});
+    const TScheduleRig r(files);
+    struct
+    {
+        const char *Name;
+        int Since;
+        int Now;
+        std::vector<const char *> Passed;
+    } cases[] = {
+            {"nothing between", Hms(8, 0, 0), Hms(9, 59, 59, 999), {}},
+            {"the start's own second is not", Hms(10, 0, 0, 500), Hms(11, 0, 0), {}},
+            {"up to and with the end's second",
+             Hms(8, 0, 0),
+             Hms(12, 0, 0, 1),
+             {"10:00:00", "12:00:00"}},
+            {"each second once", Hms(12, 0, 0), Hms(23, 59, 59), {"23:59:30"}},
+            {"across midnight", Hms(23, 0, 0), Hms(0, 1, 0), {"23:59:30", "00:00:10"}},
+            {"no time at all", Hms(10, 0, 0), Hms(10, 0, 0, 900), {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> expected;
+        for (const char *time : c.Passed)
+            expected.push_back(DayTime::ParseTimeOfDay(time) / 1000);
+        EXPECT_EQ(SecondsPassedBetween(r.Schedule, c.Since, c.Now), expected) << c.Name;
+    }
+}

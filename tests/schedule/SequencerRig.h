@@ -39,7 +39,7 @@ struct TRig : TScheduleRig
         Deliver();
         return result;
     }
-    void End() { Graph.End(); }
+    void End(int shownMSecs = TFakeGraph::PlayedThrough) { Graph.End(shownMSecs); }
     // Walks the clock to `at` (today or, when earlier, tomorrow) in 250 ms checks.
     void WalkTo(int at)
     {

@@ -41,8 +41,10 @@ public:
 struct TClipSpec
 {
     const char *Caption;
-    const char *FirstRun = nullptr; // scheduled once a day at this time when set
+    const char *FirstRun = nullptr; // scheduled at this time when set
     bool Exists = true;
+    int RepCount = 1;
+    int Interval = 0; // minutes
 };
 
 // The show on a fake engine, probe and clock. The clips are empty files: only the probe and
@@ -92,7 +94,8 @@ protected:
             if (c.FirstRun) {
                 item->SetSchedule(true);
                 item->SetFirstRun(At(c.FirstRun));
-                item->SetRepCount(1);
+                item->SetRepCount(c.RepCount);
+                item->SetInterval(c.Interval);
             }
         }
         const QString path = Dir.filePath("show.apl");
@@ -107,6 +110,12 @@ protected:
         return result;
     }
     QStringList Plays() const { return Events.filter(QRegularExpression("^play ")); }
+    QString AlarmText() const
+    {
+        const TAlarmClock &clock = Show->Clock();
+        return QTime(clock.AlarmHour(), clock.AlarmMinute(), clock.AlarmSecond())
+                .toString("HH:mm:ss");
+    }
     QString Trace() const { return Events.join('\n'); }
 
     static double At(const char *time)
@@ -172,6 +181,33 @@ TEST_F(ShowTest, AMissedAlarmIsTracedAndTheNextRowArmed)
     EXPECT_TRUE(Events.contains("missed 10:00:00")) << Trace().toStdString();
     EXPECT_EQ(Show->Clock().AlarmHour(), 11);
     EXPECT_EQ(Graph.Played, QStringList({"red"}));
+}
+
+TEST_F(ShowTest, EveryRunGivenUpIsTraced)
+{
+    ASSERT_TRUE(Show->Load(
+            SavePlayList({{"red"}, {"news", "10:00:30", true, 4, 1}, {"quick", "10:02:40"}})));
+    Play();
+    Time.Set(Hms(10, 0, 0));
+    Show->Clock().CheckAlarm();
+    // The process stalls for 90 s across two runs of the news.
+    Time.Set(Hms(10, 1, 31));
+    Show->Clock().CheckAlarm();
+    EXPECT_EQ(Events.filter("missed"), QStringList({"missed 10:00:30", "missed 10:01:30"}));
+    EXPECT_EQ(AlarmText(), "10:02:30");
+
+    // It stalls again within the minute of the next run, which fires late; the row ten seconds
+    // after it has gone by.
+    Time.Set(Hms(10, 2, 20));
+    Show->Clock().CheckAlarm();
+    Time.Set(Hms(10, 2, 50));
+    Show->Clock().CheckAlarm();
+    Graph.Deliver();
+    EXPECT_EQ(Events.filter(QRegularExpression("^(missed|alarm)")),
+              QStringList(
+                      {"missed 10:00:30", "missed 10:01:30", "alarm 10:02:30", "missed 10:02:40"}));
+    EXPECT_EQ(Graph.Played, QStringList({"red", "news"}));
+    EXPECT_EQ(AlarmText(), "10:03:30");
 }
 
 TEST_F(ShowTest, StopIsTracedAndNothingPlaysAfterIt)
@@ -261,7 +297,7 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     Graph.Deliver();
     EXPECT_FALSE(Show->Sequencer().Waiting());
-    EXPECT_EQ(Events.mid(waitingAt), QStringList({"play second", "resumed", "frame"}));
+    EXPECT_EQ(Events.mid(waitingAt), QStringList({"play second", "frame", "resumed"}));
     EXPECT_EQ(Told.count("failed: " + TSequencer::NothingPlaysText()), 1);
 
     // A Stop ends a wait without anything coming back.
@@ -271,6 +307,70 @@ TEST_F(ShowTest, WhenTheLoopFilesAreGoneTheShowWaitsAndComesBackByItself)
     ASSERT_TRUE(Show->Sequencer().Waiting());
     Show->Stop();
     EXPECT_EQ(Events.last(), "stop");
+}
+
+TEST_F(ShowTest, ResumedIsTracedOnceAConstantListFileShowsItsFirstFrame)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"first"}, {"second"}, {"news", "10:00:00"}})));
+    Play();
+    Graph.FailLate = true;
+    Graph.Broken << "first"
+                 << "second";
+    Graph.End();
+    ASSERT_EQ(Events.last(), "waiting 1000 ms");
+
+    // The retry's files are accepted, then fail a moment later.
+    qsizetype from = Events.size();
+    Time.Set(Hms(9, 59, 52));
+    Show->Sequencer().ClockTick();
+    Graph.Deliver();
+    EXPECT_EQ(Events.mid(from),
+              QStringList({"play second", "failed", "play first", "failed", "waiting 2000 ms"}));
+
+    // A scheduled clip shows its picture, but the constant list is still gone.
+    from = Events.size();
+    Time.Set(Hms(10, 0, 0, 1));
+    Show->Clock().CheckAlarm();
+    Graph.Deliver();
+    Graph.End();
+    EXPECT_EQ(Events.mid(from),
+              QStringList({"alarm 10:00:00",
+                           "play news",
+                           "frame",
+                           "end",
+                           "play first",
+                           "failed",
+                           "play second",
+                           "failed",
+                           "play first",
+                           "failed",
+                           "waiting 4000 ms"}));
+
+    // The files are back: the retry's file shows its first frame.
+    Graph.Broken.clear();
+    from = Events.size();
+    Time.Set(Hms(10, 0, 5));
+    Show->Sequencer().ClockTick();
+    Graph.Deliver();
+    EXPECT_EQ(Events.mid(from), QStringList({"play second", "frame", "resumed"}));
+    Graph.End();
+    EXPECT_EQ(Events.count("resumed"), 1);
+}
+
+TEST_F(ShowTest, ASecondLoadWhileTheShowRunsPlaysTheNewListFromItsTopAfterTheClipOnScreen)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}, {"blue"}})));
+    Play();
+    Graph.End();
+    ASSERT_EQ(Graph.Current, "green");
+    ASSERT_TRUE(Show->Load(SavePlayList({{"one"}, {"news", "11:00:00"}, {"two"}, {"three"}})));
+    EXPECT_EQ(Graph.Current, "green") << "the clip on screen plays to its end";
+    EXPECT_EQ(Graph.Prepared, "one");
+    EXPECT_EQ(AlarmText(), "11:00:00");
+    Graph.End();
+    Graph.End();
+    EXPECT_EQ(Graph.Played, QStringList({"red", "green", "one", "two"}));
+    EXPECT_TRUE(Show->Sequencer().Playing());
 }
 
 TEST_F(ShowTest, TheEnginesOwnLinesGoToTheLog)

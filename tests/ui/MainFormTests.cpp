@@ -452,6 +452,43 @@ TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
     Form.reset();
 }
 
+// The first file breaks off a moment after Play has returned: an unattended start tells it as
+// its other problems; before an operator, the box opens from the event loop, not from inside
+// the engine's news.
+TEST_F(MainFormTest, AFirstFileThatFailsAfterPlayReturnedIsToldAsPlayWasMade)
+{
+    for (const bool unattended : {true, false}) {
+        SCOPED_TRACE(unattended ? "unattended" : "before an operator");
+        Make();
+        Asked.clear();
+        Graph.BreaksOff = {{"red", 40}};
+        const QString list = PlayList("a.apl", {{"red"}, {"green"}});
+        if (unattended) {
+            ASSERT_TRUE(Form->StartUnattended(list));
+        } else {
+            ASSERT_TRUE(Form->Document().LoadPlayList(list));
+            Form->Action(TMainForm::acPlay)->trigger();
+        }
+        Graph.Deliver(); // its first frame
+        Graph.Deliver(); // and its end
+        ASSERT_EQ(Graph.Current, QStringLiteral("green"));
+        EXPECT_TRUE(Asked.empty());
+        QCoreApplication::processEvents();
+        const QString told = TSequencer::CutShortText(Dir.filePath("red.avi"));
+        if (unattended) {
+            EXPECT_TRUE(Asked.empty());
+            EXPECT_TRUE(Form->StatusPanel(2).text().endsWith(told))
+                    << Form->StatusPanel(2).text().toStdString();
+        } else {
+            ASSERT_EQ(Asked.size(), 1u);
+            EXPECT_EQ(Asked[0].Text, told);
+        }
+        Form->CloseWithoutQuestions();
+        Form.reset();
+        Graph.BreaksOff.clear();
+    }
+}
+
 TEST_F(MainFormTest, AnotherPlaylistOpenedDuringTheShowTakesOverWithoutStoppingIt)
 {
     Make();
