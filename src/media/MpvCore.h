@@ -145,5 +145,4 @@ private:
     // mpv's log lines of the current entry told, and those kept back.
     int FLogLines = 0;
     int FLogLinesHeld = 0;
-    QString FLogFile;
 };
