@@ -213,7 +213,6 @@ TStatus TMpvCore::Load(const QString &fileName)
     }
     FEntryFile = fileName;
     FEntryState = TEntryState::Queued;
-    FLogFile = fileName;
     FLogLines = 0;
     if (FStartTimeoutMSecs > 0 && !FPreparing)
         FStartTimer.start(FStartTimeoutMSecs);
@@ -253,10 +252,10 @@ void TMpvCore::SetPause(bool pause)
 void TMpvCore::ForgetEntry()
 {
     if (FLogLinesHeld > 0) {
-        // Told from the event loop: this may run inside PlayFile or Stop.
-        const QString line = tr("mpv: … и ещё строк: %1 (файл \"%2\")")
-                                     .arg(FLogLinesHeld)
-                                     .arg(QDir::toNativeSeparators(FLogFile));
+        // Told from the event loop: this may run inside PlayFile or Stop. mpv's lines name no
+        // file, and a file let go of may still be heard of after the next one is loaded, so
+        // the count names none either.
+        const QString line = tr("mpv: … и ещё строк: %1").arg(FLogLinesHeld);
         QMetaObject::invokeMethod(
                 this, [this, line] { emit LogMessage(line); }, Qt::QueuedConnection);
         FLogLinesHeld = 0;

@@ -69,8 +69,8 @@ public:
     // mpv tells of a file's end by its eof-reached property, but says nothing when a file that
     // was made ready is let play already at its end (the frame it waited on was its last): it
     // then sits paused at the end for ever. So while a file plays, the property is also read
-    // this often.
-    static constexpr int EndCheckMSecs = 500;
+    // this often; soon enough that such a file is seen to have broken off at its start.
+    static constexpr int EndCheckMSecs = 100;
 
 signals:
     // See IPlaybackGraph::GraphComplete.
@@ -145,5 +145,4 @@ private:
     // mpv's log lines of the current entry told, and those kept back.
     int FLogLines = 0;
     int FLogLinesHeld = 0;
-    QString FLogFile;
 };

@@ -42,10 +42,9 @@ QString TSequencer::CutShortText(const QString &fileName)
 
 int TSequencer::ShortestPlayMSecs(int lengthMSecs)
 {
-    // Of a file whose length is unknown: a frame or two, and a little more.
-    constexpr int UnknownLengthMSecs = 200;
-    constexpr int LongestMSecs = 1000;
-    return lengthMSecs > 0 ? std::min(lengthMSecs / 2, LongestMSecs) : UnknownLengthMSecs;
+    // Two frames at 25 per second, and the time the engine takes to tell an end.
+    constexpr int FrameOrTwoMSecs = 150;
+    return lengthMSecs > 0 ? std::min(lengthMSecs / 2, FrameOrTwoMSecs) : FrameOrTwoMSecs;
 }
 
 TStatus TSequencer::PlayRow(int row)

@@ -87,8 +87,9 @@ public:
     // for a file of the row's length (0 when unknown): most often a file still being copied,
     // whose header promises more than the data that follows it. Such an end counts as a failed
     // start, so that a list of such files waits between passes instead of starting them as fast
-    // as they end. At most a second, so that a file whose stated length is far too long still
-    // plays as long as it lasts.
+    // as they end. A frame or two, or half the row's length when that is shorter: a row's length
+    // may be far too long (a container that overstates it, a file replaced by a shorter one),
+    // and a clip that plays for real must not be taken for a broken one.
     static int ShortestPlayMSecs(int lengthMSecs);
 
 signals:

@@ -603,9 +603,8 @@ TEST_F(MpvGraphTest, AFileThatFloodsTheLogIsToldInAFewLinesAndACount)
     EXPECT_EQ(mpvLines.size(), TMpvCore::LogLinesPerFile) << log.join('\n').toStdString();
     ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
     ASSERT_TRUE(WaitUntil([&] { return Completions + Failures.size() > 1; }));
-    const QStringList counts = log.filter(QRegularExpression("^mpv: … и ещё строк: \\d+"));
+    const QStringList counts = log.filter(QRegularExpression("^mpv: … и ещё строк: \\d+$"));
     ASSERT_EQ(counts.size(), 1) << log.join('\n').toStdString();
-    EXPECT_TRUE(counts[0].endsWith("(файл \"" + garbled + "\")")) << counts[0].toStdString();
     RecordProperty("LinesHeldBack", counts[0].section(QLatin1Char(' '), 5, 5).toStdString());
 }
 

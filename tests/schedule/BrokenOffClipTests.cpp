@@ -17,15 +17,14 @@ TEST(BrokenOffClips, AnEndSoonAfterTheFirstFrameCountsAsAFailedStart)
     };
     const TCase cases[] = {
             {"00:00:06", 40, true},
-            {"00:00:06", 999, true},
-            {"00:00:06", 1000, false},
+            {"00:00:06", 149, true},
+            {"00:00:06", 150, false},
             {"00:00:06", -1, true},
-            {"00:00:01", 499, true},
-            {"00:00:01", 500, false},
+            {"00:00:00.200", 99, true},
             {"00:00:00.200", 100, false}, // a clip that short is meant to be
-            {"00:00:00", 199, true},      // length unknown: a frame or two
-            {"00:00:00", 200, false},
-            {"00:21:00", 3000, false}, // a container that overstates its length
+            {"00:00:00", 149, true},      // length unknown: a frame or two all the same
+            {"00:00:00", 150, false},
+            {"00:21:00", 300, false}, // a length far too long: the clip plays for real
             {"00:00:00", -1, true},
     };
     for (const TCase &c : cases) {
