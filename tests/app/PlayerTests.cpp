@@ -7,6 +7,7 @@
 #include "settings/LayoutStore.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -226,15 +227,51 @@ TEST_F(PlayerTest, TheHelpTheVersionAndAWrongArgumentNeedNoDisplay)
     }
 }
 
+// How a process stands towards SIGTERM, from /proc: it holds the signal back (blocked), or has
+// a handler for it (caught); neither while the system still starts it.
+struct TQuitSignalState
+{
+    bool Held = false;
+    bool Caught = false;
+};
+
+TQuitSignalState QuitSignalState(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    TQuitSignalState state;
+    if (!status.open(QIODevice::ReadOnly))
+        return state;
+    const quint64 bit = quint64(1) << (SIGTERM - 1);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:"))
+            state.Held = line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+        else if (line.startsWith("SigCgt:"))
+            state.Caught = line.mid(7).trimmed().toULongLong(nullptr, 16) & bit;
+    }
+    return state;
+}
+
 TEST_F(PlayerTest, EndsCleanlyOnSigtermInItsFirstQuarterSecond)
 {
-    // While the program's libraries load, before any handler of its own could be there. Only
-    // the first millisecond or so is beyond any program: the system is still starting it, and
-    // a signal then ends it as it would end any other.
+    // While the program's libraries load, before any handler of its own could be there. What no
+    // program can guard is the system still starting it (the exec and the loader's first steps,
+    // a millisecond on an idle machine, more on a busy one): a signal then ends it as it would
+    // end any other. So each signal goes once the process has taken charge of SIGTERM, and no
+    // sooner than its moment in the first quarter second; taking charge must be holding it
+    // back, which comes before the libraries, not the handler, which comes after them.
     const QString list = SavePlayList({TestClips::ColourClip("early.avi", "red", "160x120")});
-    for (int msecs = 10; msecs <= 250; msecs += msecs < 25 ? 15 : 25) {
+    for (int msecs = 0; msecs <= 250; msecs += msecs < 25 ? 5 : 25) {
+        QElapsedTimer sinceStart;
         Start({"--play", list});
-        QTest::qSleep(msecs);
+        sinceStart.start();
+        TQuitSignalState state;
+        while (!state.Held && !state.Caught && Player.state() == QProcess::Running
+               && sinceStart.elapsed() < 10000)
+            state = QuitSignalState(Player.processId());
+        ASSERT_TRUE(state.Held) << "SIGTERM not held back while the program loads, at " << msecs
+                                << " ms" << (state.Caught ? " (a handler came first)" : "");
+        if (const qint64 left = msecs - sinceStart.elapsed(); left > 0)
+            QTest::qSleep(int(left));
         const qint64 taken = EndWith(SIGTERM, 10000);
         EXPECT_GE(taken, 0) << "still running 10 s after a signal at " << msecs << " ms";
         const QByteArray errors = Player.readAllStandardError();
