@@ -32,7 +32,7 @@ int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs)
 
 std::vector<int> SecondsPassedBetween(const TScheduleTable &schedule, int sinceMSecs, int nowMSecs)
 {
-    constexpr int Day = 86400;
+    constexpr int Day = int(DayTime::MSecsPerDay / 1000);
     const int since = sinceMSecs / 1000;
     const int span = (nowMSecs / 1000 - since + Day) % Day;
     std::vector<int> after; // seconds after `since`, for sorting
