@@ -1,7 +1,7 @@
 // Speed of the core on the largest inputs an operator can make: a schedule of 100 files with
 // 999 repetitions each, a schedule of hand-edited files with the largest repetition count, and
 // a playlist of 10,000 items.
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListTables.h"
 #include "schedule/ScheduleBuilder.h"

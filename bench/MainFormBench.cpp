@@ -21,9 +21,9 @@
 #include "FakeGraph.h"
 #include "FakeTime.h"
 #include "MainFormBenchKit.h"
-#include "ui/DataGrid.h"
-#include "ui/TableModels.h"
-#include "ui/VideoForm.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/grid/TableModels.h"
+#include "ui/mainwindow/VideoForm.h"
 
 #include <QFile>
 #include <QTemporaryDir>

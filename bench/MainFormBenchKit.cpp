@@ -1,13 +1,13 @@
 #include "MainFormBenchKit.h"
 
-#include "media/DeadlineProbe.h"
-#include "media/MpvGraph.h"
+#include "engine/DeadlineProbe.h"
+#include "engine/MpvGraph.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "ui/DataGrid.h"
-#include "ui/MpvVideoWidget.h"
-#include "ui/TableModels.h"
-#include "ui/VideoForm.h"
+#include "ui/grid/DataGrid.h"
+#include "engine/MpvVideoWidget.h"
+#include "ui/grid/TableModels.h"
+#include "ui/mainwindow/VideoForm.h"
 
 #include <QElapsedTimer>
 #include <QFile>

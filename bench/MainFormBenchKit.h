@@ -4,8 +4,8 @@
 #include "FakeTime.h"
 #include "app/Player.h"
 #include "playlist/MediaProbe.h"
-#include "ui/MainForm.h"
-#include "ui/Themes.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/dialogs/Themes.h"
 
 #include <QApplication>
 #include <QRect>

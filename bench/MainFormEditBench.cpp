@@ -1,9 +1,9 @@
 // The operator's list editing in the main window, for the benchmark's addfiles and move modes.
 #include "MainFormBenchKit.h"
-#include "media/DeadlineProbe.h"
+#include "engine/DeadlineProbe.h"
 #include "playlist/PlayListFileCheck.h"
-#include "ui/DataGrid.h"
-#include "ui/TableModels.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/grid/TableModels.h"
 
 #include <QAction>
 #include <QDropEvent>

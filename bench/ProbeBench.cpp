@@ -1,6 +1,6 @@
 // Probing speed: the in-process probe against spawning ffprobe once per file, over the same
 // small generated clips. Prints files per second for both and the ratio.
-#include "media/FfmpegProbe.h"
+#include "engine/FfmpegProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

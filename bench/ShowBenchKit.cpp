@@ -3,8 +3,8 @@
 #include "app/Player.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "ui/MpvVideoWidget.h"
-#include "ui/VideoForm.h"
+#include "engine/MpvVideoWidget.h"
+#include "ui/mainwindow/VideoForm.h"
 
 #include <QApplication>
 #include <QEventLoop>

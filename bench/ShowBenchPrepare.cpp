@@ -1,11 +1,11 @@
 #include "ShowBenchKit.h"
 #include "app/Player.h"
-#include "media/MediaOutputs.h"
+#include "engine/MediaOutputs.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "settings/IniFile.h"
-#include "settings/LayoutStore.h"
-#include "ui/VideoForm.h"
+#include "base/IniFile.h"
+#include "base/LayoutStore.h"
+#include "ui/mainwindow/VideoForm.h"
 
 #include <QApplication>
 #include <QDir>

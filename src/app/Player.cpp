@@ -1,10 +1,10 @@
-#include "Player.h"
+#include "app/Player.h"
 
-#include "media/DeadlineProbe.h"
-#include "media/MpvGraph.h"
-#include "ui/MpvVideoWidget.h"
-#include "ui/VideoForm.h"
-#include "ui/WindowLayout.h"
+#include "engine/DeadlineProbe.h"
+#include "engine/MpvGraph.h"
+#include "engine/MpvVideoWidget.h"
+#include "ui/mainwindow/VideoForm.h"
+#include "ui/mainwindow/WindowLayout.h"
 
 #include <QPointer>
 

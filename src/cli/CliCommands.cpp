@@ -1,8 +1,8 @@
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
 #include "Version.h"
-#include "media/DeadlineProbe.h"
-#include "playlist/DayTime.h"
+#include "engine/DeadlineProbe.h"
+#include "base/DayTime.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
 #include "playlist/PlayListTables.h"

@@ -1,4 +1,4 @@
-#include "ListEditing.h"
+#include "playlist/ListEditing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayListTables.h"
+#include "playlist/PlayListTables.h"
 
 #include <QString>
 #include <QtGlobal>

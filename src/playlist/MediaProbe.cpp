@@ -1,6 +1,6 @@
-#include "MediaProbe.h"
+#include "playlist/MediaProbe.h"
 
-#include "DayTime.h"
+#include "base/DayTime.h"
 
 // Encoding a time of day accepts 0-23 hours, 0-59 minutes and seconds and 0-999 milliseconds;
 // splitting the count that way fails for exactly the counts below zero or of a day and more,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayListLoad.h"
+#include "playlist/PlayListLoad.h"
 
 #include <QString>
 #include <QtGlobal>

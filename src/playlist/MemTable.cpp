@@ -1,6 +1,6 @@
-#include "MemTable.h"
+#include "playlist/MemTable.h"
 
-#include "AsciiCase.h"
+#include "base/AsciiCase.h"
 
 #include <algorithm>
 #include <numeric>

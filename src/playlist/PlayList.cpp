@@ -1,4 +1,4 @@
-#include "PlayList.h"
+#include "playlist/PlayList.h"
 
 TAVIItem *TAVIList::Add()
 {

@@ -1,10 +1,10 @@
-#include "PlayListDocument.h"
+#include "playlist/PlayListDocument.h"
 
-#include "AsciiCase.h"
-#include "FileExists.h"
-#include "PlayListFileCheck.h"
-#include "PlayListFormat.h"
-#include "settings/Settings.h"
+#include "base/AsciiCase.h"
+#include "base/FileExists.h"
+#include "playlist/PlayListFileCheck.h"
+#include "playlist/PlayListFormat.h"
+#include "playlist/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

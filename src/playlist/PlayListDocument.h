@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MemTable.h"
-#include "MessageKinds.h"
-#include "PlayListLoad.h"
-#include "PlayListTables.h"
+#include "playlist/MemTable.h"
+#include "playlist/MessageKinds.h"
+#include "playlist/PlayListLoad.h"
+#include "playlist/PlayListTables.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "PlayListFileCheck.h"
+#include "playlist/PlayListFileCheck.h"
 
-#include "RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MediaProbe.h"
-#include "PlayListLoad.h"
+#include "playlist/MediaProbe.h"
+#include "playlist/PlayListLoad.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "PlayListFormat.h"
+#include "playlist/PlayListFormat.h"
 
-#include "ObjectText.h"
-#include "PlayListLoad.h"
-#include "RegularFile.h"
+#include "base/ObjectText.h"
+#include "playlist/PlayListLoad.h"
+#include "base/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

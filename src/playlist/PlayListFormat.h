@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlayList.h"
-#include "Result.h"
+#include "playlist/PlayList.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QIODevice>

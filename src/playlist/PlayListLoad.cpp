@@ -1,8 +1,8 @@
-#include "PlayListLoad.h"
+#include "playlist/PlayListLoad.h"
 
-#include "PlayList.h"
-#include "PlayListFormat.h"
-#include "RegularFile.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
+#include "base/RegularFile.h"
 
 namespace PlayListLoadText {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlayListFormat.h"
-#include "PlayListTables.h"
+#include "playlist/PlayListFormat.h"
+#include "playlist/PlayListTables.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PlayListTables.h"
+#include "playlist/PlayListTables.h"
 
 namespace {
 // Paths are kept whole: cutting one would make the row name a file that does not exist.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MemTable.h"
-#include "PlayList.h"
+#include "playlist/MemTable.h"
+#include "playlist/PlayList.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "AlarmClock.h"
+#include "schedule/AlarmClock.h"
 
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 
 #include <QTime>
 

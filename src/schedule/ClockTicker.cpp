@@ -1,7 +1,7 @@
-#include "ClockTicker.h"
+#include "schedule/ClockTicker.h"
 
-#include "AlarmClock.h"
-#include "playlist/DayTime.h"
+#include "schedule/AlarmClock.h"
+#include "base/DayTime.h"
 
 namespace {
 // A shot that finds its moment still this far ahead came early (the wall clock and the

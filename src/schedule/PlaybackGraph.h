@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/Result.h"
+#include "base/Result.h"
 
 #include <QObject>
 #include <QString>

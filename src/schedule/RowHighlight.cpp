@@ -1,4 +1,4 @@
-#include "RowHighlight.h"
+#include "schedule/RowHighlight.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Settings.h"
+#include "playlist/Settings.h"
 
 #include <optional>
 

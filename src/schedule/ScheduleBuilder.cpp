@@ -1,6 +1,6 @@
-#include "ScheduleBuilder.h"
+#include "schedule/ScheduleBuilder.h"
 
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "Scheduler.h"
+#include "schedule/Scheduler.h"
 
-#include "AlarmClock.h"
-#include "playlist/DayTime.h"
+#include "schedule/AlarmClock.h"
+#include "base/DayTime.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "Sequencer.h"
+#include "schedule/Sequencer.h"
 
-#include "AlarmClock.h"
-#include "ScheduleBuilder.h"
-#include "playlist/DayTime.h"
+#include "schedule/AlarmClock.h"
+#include "schedule/ScheduleBuilder.h"
+#include "base/DayTime.h"
 
 #include <algorithm>
 

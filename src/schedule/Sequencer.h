@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PlaybackGraph.h"
-#include "Scheduler.h"
-#include "playlist/Result.h"
+#include "schedule/PlaybackGraph.h"
+#include "schedule/Scheduler.h"
+#include "base/Result.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "Show.h"
+#include "schedule/Show.h"
 
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListLoad.h"
 

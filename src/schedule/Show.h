@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlarmClock.h"
-#include "ClockTicker.h"
-#include "PlaybackGraph.h"
-#include "Scheduler.h"
-#include "Sequencer.h"
+#include "schedule/AlarmClock.h"
+#include "schedule/ClockTicker.h"
+#include "schedule/PlaybackGraph.h"
+#include "schedule/Scheduler.h"
+#include "schedule/Sequencer.h"
 #include "playlist/PlayListTables.h"
 
 #include <QObject>

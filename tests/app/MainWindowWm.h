@@ -1,12 +1,12 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "media/TestClips.h"
-#include "playlist/DayTime.h"
+#include "engine/TestClips.h"
+#include "base/DayTime.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "settings/IniFile.h"
-#include "ui/XGeometry.h"
+#include "base/IniFile.h"
+#include "ui/mainwindow/XGeometry.h"
 
 #include <QGuiApplication>
 #include <QImage>

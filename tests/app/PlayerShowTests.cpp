@@ -1,11 +1,11 @@
 #include "QtPrinters.h"
 #include "app/Player.h"
-#include "media/TestClips.h"
+#include "engine/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "schedule/FakeTime.h"
 #include "schedule/Show.h"
-#include "ui/VideoForm.h"
+#include "ui/mainwindow/VideoForm.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
-#include "media/TestClips.h"
+#include "engine/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "settings/IniFile.h"
-#include "settings/LayoutStore.h"
+#include "base/IniFile.h"
+#include "base/LayoutStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

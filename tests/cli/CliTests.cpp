@@ -3,10 +3,10 @@
 #include "QtPrinters.h"
 #include "Version.h"
 #include "cli/CliCommands.h"
-#include "media/DeadlineProbe.h"
-#include "media/TestClips.h"
+#include "engine/DeadlineProbe.h"
+#include "engine/TestClips.h"
 #include "playlist/PlayListFormat.h"
-#include "playlist/Windows1251.h"
+#include "base/Windows1251.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

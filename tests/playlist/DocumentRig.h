@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFormat.h"
-#include "settings/Settings.h"
+#include "playlist/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 #include "playlist/ListEditing.h"
 #include "playlist/PlayListFileCheck.h"
 

@@ -1,10 +1,10 @@
 #include "CommaLocale.h"
 #include "HostileFiles.h"
 #include "QtPrinters.h"
-#include "playlist/ObjectText.h"
+#include "base/ObjectText.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
-#include "playlist/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>

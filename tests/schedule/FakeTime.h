@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 #include "schedule/AlarmClock.h"
 
 // A time of day that moves only when the test says so; Advance wraps at midnight.

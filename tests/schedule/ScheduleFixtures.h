@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "playlist/DayTime.h"
+#include "base/DayTime.h"
 #include "playlist/PlayListTables.h"
 
 #include <QStringList>

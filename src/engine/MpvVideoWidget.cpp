@@ -1,0 +1,281 @@
+#include "engine/MpvVideoWidget.h"
+
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <utility>
+
+namespace {
+
+void *ProcAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+} // namespace
+
+TMpvVideoWidget::TMpvVideoWidget(mpv_handle *handle, QWidget *parent)
+    : QOpenGLWidget(parent)
+{
+    for (size_t i = 0; i < FCores.size(); ++i) {
+        FCores[i].Widget = this;
+        FCores[i].Index = i;
+    }
+    FCores[0].Handle = handle;
+    FClock.start();
+    FCutTimer.setSingleShot(true);
+    FCutTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FCutTimer, &QTimer::timeout, this, [this] {
+        // A frame awaited that never came: the interval runs from the last one drawn.
+        if (FCutAwaitsFrame)
+            ArmCut();
+        else
+            FireCut();
+    });
+}
+
+void TMpvVideoWidget::SetSpareCore(mpv_handle *handle)
+{
+    FCores[1].Handle = handle;
+    // Its video output fails without a render context, as the first core's would.
+    if (FCores[0].Render && handle && !FCores[1].Render) {
+        makeCurrent();
+        CreateRender(FCores[1]);
+        doneCurrent();
+    }
+}
+
+void TMpvVideoWidget::SetShowingCore(int core)
+{
+    if (core < 0 || size_t(core) >= FCores.size() || !FCores[size_t(core)].Handle)
+        return;
+    FShowing = size_t(core);
+    FCores[FShowing].FramePending = false;
+    FFrameDrawnMSecs = -1;
+    // Its first frame is waiting already: drawn at once, before the core, let go, moves on
+    // to its next one.
+    RenderNow();
+}
+
+void TMpvVideoWidget::PaceCut(std::function<void()> cut)
+{
+    FCut = std::move(cut);
+    const TCore &core = FCores[FShowing];
+    // The frame mpv handed over just before the clip's end is usually still on its way here.
+    FCutAwaitsFrame = core.FramePending || core.UpdateQueued;
+    if (FCutAwaitsFrame)
+        FCutTimer.start(2 * core.FrameMSecs);
+    else
+        ArmCut();
+}
+
+void TMpvVideoWidget::ArmCut()
+{
+    FCutAwaitsFrame = false;
+    const std::int64_t wait = FFrameDrawnMSecs < 0
+            ? 0
+            : FFrameDrawnMSecs + FCores[FShowing].FrameMSecs - FClock.elapsed();
+    if (wait <= 0)
+        FireCut();
+    else
+        FCutTimer.start(int(wait));
+}
+
+void TMpvVideoWidget::FireCut()
+{
+    FCutTimer.stop();
+    FCutAwaitsFrame = false;
+    if (std::function<void()> cut = std::exchange(FCut, nullptr))
+        cut();
+}
+
+TMpvVideoWidget::~TMpvVideoWidget()
+{
+    ReleaseRenderContext();
+    // QOpenGLWidget destroys the context after this destructor has run.
+    if (QOpenGLContext *gl = context())
+        disconnect(gl, nullptr, this, nullptr);
+}
+
+void TMpvVideoWidget::CreateRenderContext()
+{
+    if (FCores[0].Render || !FCores[0].Handle)
+        return;
+    // The GL context needs the top-level's native window; grabbing the picture then makes it
+    // and runs initializeGL, as a first show would.
+    window()->winId();
+    grabFramebuffer();
+}
+
+void TMpvVideoWidget::ReleaseRenderContext()
+{
+    if (!FCores[0].Render && !FCores[1].Render)
+        return;
+    // mpv deletes its GL objects here, so the context they belong to must be current.
+    makeCurrent();
+    for (TCore &core : FCores) {
+        if (!core.Render)
+            continue;
+        mpv_render_context_set_update_callback(core.Render, nullptr, nullptr);
+        mpv_render_context_free(core.Render);
+        core.Render = nullptr;
+    }
+    FAside.reset();
+    doneCurrent();
+}
+
+void TMpvVideoWidget::initializeGL()
+{
+    // A new top-level window brings a new GL context; the old one announces its end first.
+    connect(context(),
+            &QOpenGLContext::aboutToBeDestroyed,
+            this,
+            &TMpvVideoWidget::ReleaseRenderContext,
+            Qt::UniqueConnection);
+    for (TCore &core : FCores)
+        CreateRender(core);
+}
+
+void TMpvVideoWidget::CreateRender(TCore &core)
+{
+    if (!core.Handle || core.Render)
+        return;
+    mpv_opengl_init_params glInit{&ProcAddress, nullptr};
+    mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&core.Render, core.Handle, params) < 0) {
+        core.Render = nullptr;
+        return;
+    }
+    mpv_render_context_set_update_callback(core.Render, &TMpvVideoWidget::RenderUpdate, &core);
+}
+
+void TMpvVideoWidget::paintGL()
+{
+    mpv_render_context *render = FCores[FShowing].Render;
+    if (!render) {
+        QOpenGLFunctions *gl = context()->functions();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
+                       qRound(width() * ratio),
+                       qRound(height() * ratio),
+                       0};
+    int flipY = 1;
+    // By default mpv waits in here for the frame's display time, which would stall the GUI
+    // thread on every frame.
+    int blockForTargetTime = 0;
+    mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(render, params);
+    if (TCore &core = FCores[FShowing]; core.FramePending) {
+        core.FramePending = false;
+        FFrameDrawnMSecs = FClock.elapsed();
+        if (FCutAwaitsFrame)
+            ArmCut();
+    }
+    if (FFrameProbe && fbo.w > 0 && fbo.h > 0) {
+        unsigned char pixel[4] = {};
+        QOpenGLFunctions *gl = context()->functions();
+        // mpv may leave another framebuffer bound.
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        gl->glReadPixels(fbo.w / 2, fbo.h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        FFrameProbe(qRgb(pixel[0], pixel[1], pixel[2]));
+    }
+}
+
+void TMpvVideoWidget::RenderUpdate(void *core)
+{
+    // On one of mpv's threads: only hand over to the GUI thread.
+    auto *c = static_cast<TCore *>(core);
+    if (!c->UpdateQueued.exchange(true))
+        QMetaObject::invokeMethod(
+                c->Widget,
+                [widget = c->Widget, index = c->Index] { widget->RenderRequested(index); },
+                Qt::QueuedConnection);
+}
+
+void TMpvVideoWidget::RenderRequested(size_t index)
+{
+    TCore &core = FCores[index];
+    core.UpdateQueued = false;
+    if (!core.Render)
+        return;
+    // mpv wants to hear after each of its calls what there is to do; work it queued for this
+    // thread is done in here too.
+    if (!(mpv_render_context_update(core.Render) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    if (index != FShowing) {
+        RenderAside(core);
+        return;
+    }
+    NoteFrameTime(core);
+    core.FramePending = true;
+    if (isVisible() && !window()->isMinimized()) {
+        update();
+        return;
+    }
+    // Nothing paints a hidden widget, and mpv holds back the next frame (and the next clip)
+    // until the last one was rendered: render it here, where nobody sees it.
+    RenderNow();
+}
+
+void TMpvVideoWidget::NoteFrameTime(TCore &core)
+{
+    mpv_render_frame_info info{};
+    mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(core.Render, param) < 0
+        || !(info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+        || (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT))
+        || info.target_time <= 0)
+        return;
+    const std::int64_t interval = info.target_time - core.LastTargetUSecs;
+    core.LastTargetUSecs = info.target_time;
+    // Seeks, pauses and a new clip's start make gaps that are no frame interval.
+    if (interval >= 5000 && interval <= 250000)
+        core.FrameMSecs = int((interval + 500) / 1000);
+}
+
+void TMpvVideoWidget::RenderAside(TCore &core)
+{
+    makeCurrent();
+    if (!FAside)
+        FAside = std::make_unique<QOpenGLFramebufferObject>(16, 16);
+    mpv_opengl_fbo fbo{static_cast<int>(FAside->handle()), FAside->width(), FAside->height(), 0};
+    int blockForTargetTime = 0;
+    mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(core.Render, params);
+    doneCurrent();
+}
+
+void TMpvVideoWidget::RenderNow()
+{
+    if (!FCores[FShowing].Render)
+        return;
+    makeCurrent();
+    paintGL();
+    doneCurrent();
+    // The frame went into the widget's own buffer; a shown widget still has to compose it.
+    if (isVisible())
+        update();
+}

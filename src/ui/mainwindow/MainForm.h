@@ -1,0 +1,272 @@
+#pragma once
+
+#include "ui/mainwindow/ActionPictures.h"
+#include "playlist/ListEditing.h"
+#include "playlist/PlayListDocument.h"
+#include "playlist/PlayListFileCheck.h"
+#include "schedule/RowHighlight.h"
+#include "playlist/Settings.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QToolBar;
+class QToolButton;
+class TDataGrid;
+class TDigitalClock;
+class TFileListModel;
+class TGridCursorLink;
+class TScheduleModel;
+class TShow;
+class TThemeRegistry;
+class TWindowLayout;
+
+// The operator's window: the playlist and the day's schedule side by side, the clock, the
+// menus and toolbars of the command table, and the status bar. It owns the playlist document
+// and drives the show it is handed; the show, the video window and the theme registry are the
+// program's, made before it.
+class TMainForm final : public QMainWindow, private IDocumentHost
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainForm)
+public:
+    // The commands, in the order of the command table.
+    enum TCommand : int {
+        afNew,
+        afOpen,
+        afSave,
+        afSaveAs,
+        afOptions,
+        afExit,
+        acAddN,
+        acAddFile,
+        acDeleteFile,
+        acEditFile,
+        acSelectAll,
+        acVideo,
+        acPlay,
+        acStop,
+        ahAbout,
+        CommandCount
+    };
+    enum class TMenu { File, Clip, Help };
+
+    struct TOptions
+    {
+        QString IniFileName;
+        // Where a relative ListDir lies, and where the playlist dialogs start without it.
+        QString HomeDir;
+        // Shown and hidden by "Видео"; its check mark follows the window.
+        QWidget *VideoForm = nullptr;
+        // Where the video window keeps its place: written with the settings at close, and its
+        // failed writes told as the settings' are.
+        TWindowLayout *VideoLayout = nullptr;
+        // The media probe's verdict on a file a load brings in. Called on worker threads, several
+        // at once: see IDocumentHost::IsPlayable.
+        std::function<TPlayability(const QString &fileName)> IsPlayable;
+        // The media probe for files the operator adds, called on worker threads as well.
+        // Unset, every regular file plays and measures 0.
+        std::function<TProbeResult(const QString &fileName)> Probe;
+        // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
+        // a chooser (`save` for the save dialog).
+        std::function<int(const TMsgRequest &request)> Ask;
+        std::function<std::optional<QString>(const TFileChoice &choice, bool save)> ChooseFile;
+        // The files chosen in the dialog that adds several (none: cancelled), and the clip
+        // dialog with its answer and its measure of the file.
+        std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
+        std::function<bool(TClipParams &params, TFileMeasure *measured)> EditClip;
+    };
+
+    static constexpr QSize DesignedClientSize{881, 602};
+    static constexpr int ScheduleWidth = 349;
+
+    TMainForm(TShow &show,
+              TThemeRegistry &themes,
+              const TOptions &options,
+              QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The unattended start: loads the playlist with its problems going to the log and the
+    // status bar instead of boxes (nobody is at the screen), shows the video window and starts
+    // the show. False when the playlist could not be loaded or nothing of it can play, and
+    // when the window was closed meanwhile (see Closed).
+    bool StartUnattended(const QString &fileName);
+    // Opens a playlist named on the command line, as choosing it among the recent ones would.
+    void OpenAtStart(const QString &fileName);
+    // Closes without a question: the system asked the program to end.
+    void CloseWithoutQuestions();
+    // The window has closed, which ends the program. A close before the application's event
+    // loop runs (during the start's load) cannot end a loop that has not begun: the caller
+    // looks here instead.
+    bool Closed() const { return FClosed; }
+
+    TPlayListDocument &Document() { return *FDocument; }
+    const TSettings &Settings() const { return FSettings; }
+    QAction *Action(TCommand command) const { return FActions[size_t(command)]; }
+    QMenu *Menu(TMenu menu) const { return FMenus[size_t(menu)]; }
+    QToolBar *ToolBar(TMenu menu) const { return FToolBars[size_t(menu)]; }
+    QMenu *RecentMenu() const { return FRecentMenu; }
+    TDataGrid &FileGrid() const { return *DBGrid; }
+    TDataGrid &ScheduleGrid() const { return *DBGridSchedule; }
+    TFileListModel &FileModel() const { return *FFileModel; }
+    TScheduleModel &ScheduleModel() const { return *FScheduleModel; }
+    TDigitalClock &Clock() const { return *FClock; }
+    QLabel &StatusPanel(int panel) const { return *FStatusPanels[size_t(panel)]; }
+    QSystemTrayIcon *TrayIcon() const { return FTrayIcon; }
+
+    void UpdateActions();
+    void UpdateStatus();
+    // A problem that reached nobody in a box: the status bar's third panel, with the time of
+    // day, and the log.
+    void ShowProblem(const QString &text);
+    // A problem of the settings file, shown as ShowProblem does. The same problem comes back at
+    // every read and write of the file (a folder in its place, a folder that cannot be written):
+    // it is told once a run.
+    void ShowSettingsProblem(const QString &text);
+
+signals:
+    // Something the operator would want to know went to the status bar instead of a box: for
+    // the log.
+    void Logged(const QString &line);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct TCommandSpec;
+    class TFileListWatch;
+    static const std::array<TCommandSpec, CommandCount> &CommandTable();
+
+    void CreateActions();
+    void CreateMenusAndToolBars();
+    void CreateClientArea();
+    void CreateStatusBar();
+    void CreateTrayIcon();
+    void ConnectShow();
+
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    // The command handlers.
+    void afNewExecute();
+    void afOpenExecute();
+    void afSaveExecute();
+    void afSaveAsExecute();
+    void afOptionsExecute();
+    void afExitExecute();
+    void acAddNExecute();
+    void acAddFileExecute();
+    void acDeleteFileExecute();
+    void acEditFileExecute();
+    void acSelectAllExecute();
+    void acVideoExecute();
+    void acPlayExecute();
+    void acStopExecute();
+    void ahAboutExecute();
+    void mfReopenStrClick(const QString &entry);
+
+    // List editing.
+    void AddFile();
+    void AddFiles();
+    void EditFile();
+    void DeleteFiles();
+    bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
+    bool RunClipDialog(TClipParams &params, TFileMeasure *measured);
+    // Writes one row, appended, inserted or edited as `start` begins it; its post rebuilds
+    // nothing by itself.
+    void WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration);
+    // After a command changed the rows: the schedule, the commands and the status bar.
+    void ListChanged();
+    QStringList ChooseMediaFiles(const TFileChoice &choice);
+    void DBGridKeyDown(QKeyEvent *event);
+    void DBGridDblClick(const QModelIndex &index);
+    // The file dialogs for clips start where the operator last took one.
+    QString ClipFolder() const;
+    void FillRecentMenu();
+    void DBGridScheduleDblClick(const QModelIndex &index);
+    void TrayIconActivated(int reason);
+    void RestoreFromTray();
+
+    // The playing colour moves: only the rows whose colour changes are repainted.
+    void RepaintPlayingRows();
+    void SetRowColors();
+    TPlaybackMark PlaybackMark() const;
+    void WriteSettings();
+    // Whether a problem of the settings file has not been told yet this run; it counts as told
+    // from now on.
+    bool NewSettingsProblem(const QString &text);
+
+    // IDocumentHost
+    int ShowMsg(const QString &text,
+                TMsgKind kind,
+                TMsgButtons buttons,
+                TMsgButton defaultButton,
+                TMsgButton cancelButton,
+                const QString &caption) override;
+    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override;
+    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override;
+    void RebuildSchedule() override;
+    void DocumentChanged() override;
+    void ShowProgress(const QString &text) override;
+    void UpdateProgress(const QString &text) override;
+    void HideProgress() override;
+    TPlayability IsPlayable(const QString &fileName) override;
+
+    TShow &FShow;
+    TThemeRegistry &FThemes;
+    TOptions FOptions;
+    TSettings FSettings;
+    std::unique_ptr<TPlayListDocument> FDocument;
+    std::unique_ptr<TFileListWatch> FFileListWatch;
+    TWindowLayout *FLayout = nullptr;
+    // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
+    bool FUnattended = false;
+    // The running show's Play was made unattended: its late refusals are told the same way.
+    bool FPlayUnattended = false;
+    bool FShown = false;
+    bool FClosingWithoutQuestions = false;
+    bool FClosed = false;
+    // The close questions are being asked.
+    bool FInCloseQuery = false;
+    // A command writes rows itself: the rows it posts rebuild nothing until it is done.
+    bool FLoading = false;
+    QString FClipFolder;
+    QSet<QString> FSettingsProblems;
+    // What the grids were last painted with.
+    TPlaybackMark FPainted;
+
+    std::array<QAction *, CommandCount> FActions{};
+    std::array<QMenu *, 3> FMenus{};
+    std::array<QToolBar *, 3> FToolBars{};
+    QMenu *FRecentMenu = nullptr;
+    QToolButton *FOpenButton = nullptr;
+    QGroupBox *GroupBoxPlayList = nullptr;
+    QGroupBox *GroupBoxSchedule = nullptr;
+    QSplitter *Splitter = nullptr;
+    TDataGrid *DBGrid = nullptr;
+    TDataGrid *DBGridSchedule = nullptr;
+    TFileListModel *FFileModel = nullptr;
+    TScheduleModel *FScheduleModel = nullptr;
+    TGridCursorLink *FFileLink = nullptr;
+    TGridCursorLink *FScheduleLink = nullptr;
+    TDigitalClock *FClock = nullptr;
+    std::array<QLabel *, 3> FStatusPanels{};
+    QSystemTrayIcon *FTrayIcon = nullptr;
+};

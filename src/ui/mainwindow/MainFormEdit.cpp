@@ -1,0 +1,254 @@
+#include "ui/dialogs/AddFilesDialog.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/dialogs/ClipDialog.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/dialogs/ProgressBanner.h"
+#include "schedule/Show.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+// The main window's list editing: the operator's commands that add, change, delete and move
+// the rows of the playlist.
+
+namespace {
+
+const char *const AddingText = "Добавление файлов...";
+
+} // namespace
+
+void TMainForm::acAddNExecute()
+{
+    AddFiles();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acAddFileExecute()
+{
+    AddFile();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acDeleteFileExecute()
+{
+    DeleteFiles();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acEditFileExecute()
+{
+    EditFile();
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TMainForm::acSelectAllExecute()
+{
+    // The current row stays where it was.
+    DBGrid->selectAll();
+}
+
+void TMainForm::AddFile()
+{
+    TClipParams params;
+    TFileMeasure measured;
+    if (RunClipDialog(params, &measured))
+        WriteClipRow(&TMemTable::Append, params, measured.Duration);
+    ListChanged();
+}
+
+void TMainForm::AddFiles()
+{
+    FLoading = true;
+    TFileChoice choice;
+    choice.Title = QStringLiteral("Добавление файлов");
+    choice.Filter = QStringLiteral("Все файлы (*)");
+    choice.DefaultSuffix = QStringLiteral("avi");
+    choice.MustExist = true;
+    choice.StartPath = ClipFolder();
+    const QStringList names = ChooseMediaFiles(choice);
+    int answer = mrCancel;
+    if (!names.isEmpty()) {
+        answer = ShowMsg(QStringLiteral("Вставить в текущее место курсора?"),
+                         mkConfirmation,
+                         {mbYes, mbNo, mbCancel},
+                         mbYes,
+                         mbCancel,
+                         {});
+    }
+    if (!names.isEmpty() && answer != mrCancel) {
+        FClipFolder = QFileInfo(names.constFirst()).absolutePath();
+        const QString adding = QString::fromUtf8(AddingText);
+        ShowWaiting(adding);
+        // Probed on workers while the picture goes on; the rows and the messages then come
+        // in the order the files were chosen.
+        TFileMeasureOptions options;
+        options.Probe = FOptions.Probe;
+        options.Progress = [&adding](int measured, int total) {
+            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(measured).arg(total));
+        };
+        const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
+        // The waiting is over; a message box would come up under the banner.
+        HideWaiting();
+        // The rows go in as one change of the grid, not one per row, which would hold the
+        // picture up for a moment on hundreds of files; the files left out are told after.
+        TFileListTable &files = FShow.FileList();
+        QStringList problems;
+        files.DisableControls();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
+            const TFileMeasure &measure = measures[size_t(i)];
+            if (measure.Verdict != TFileVerdict::Playable) {
+                problems << FileVerdictText(name, measure.Verdict);
+                continue;
+            }
+            // Inserted before the current row, which the new row becomes: each next file
+            // lands above the one before it.
+            TClipParams params;
+            params.Caption = CaptionOfFileName(name);
+            params.FileName = name;
+            WriteClipRow(answer == mrNo ? &TMemTable::Append : &TMemTable::Insert,
+                         params,
+                         measure.Duration);
+        }
+        files.EnableControls();
+        for (const QString &problem : std::as_const(problems))
+            ShowMsg(problem, mkError, {mbOK}, mbOK, mbOK, {});
+    }
+    FLoading = false;
+    RebuildSchedule();
+}
+
+void TMainForm::EditFile()
+{
+    TFileListTable &files = FShow.FileList();
+    const TBookmark bookmark = files.GetBookmark();
+    const int row = files.IndexOf(bookmark);
+    if (row >= 0) {
+        TClipParams params = ClipParamsAt(files, row);
+        TFileMeasure measured;
+        // The show runs on while the dialog is open; the row is found again by its bookmark.
+        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark))
+            WriteClipRow(&TMemTable::Edit, params, measured.Duration);
+    }
+    ListChanged();
+}
+
+void TMainForm::DeleteFiles()
+{
+    TFileListTable &files = FShow.FileList();
+    FLoading = true;
+    std::vector<TBookmark> bookmarks;
+    for (const int row : DBGrid->SelectedRows())
+        bookmarks.push_back(files.BookmarkAt(row));
+    const int removed = DeleteRecords(files, bookmarks);
+    FLoading = false;
+    DBGrid->clearSelection();
+    if (removed > 0)
+        FDocument->SetModified();
+    ListChanged();
+}
+
+void TMainForm::WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration)
+{
+    TFileListTable &files = FShow.FileList();
+    const QScopedValueRollback loading(FLoading, true);
+    (files.*start)();
+    WriteClipParams(files, params, duration);
+    files.Post();
+}
+
+void TMainForm::ListChanged()
+{
+    RebuildSchedule();
+    UpdateActions();
+    UpdateStatus();
+}
+
+bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
+{
+    TFileListTable &files = FShow.FileList();
+    std::vector<TBookmark> bookmarks;
+    bookmarks.reserve(rows.size());
+    for (const int row : rows)
+        bookmarks.push_back(files.BookmarkAt(row));
+    const bool moved = files.MoveRecords(bookmarks, target + 1, checkOnly);
+    if (moved && !checkOnly)
+        FDocument->SetModified();
+    // Hovering asks on every move of the mouse: nothing to refresh for it.
+    if (!checkOnly) {
+        UpdateStatus();
+        UpdateActions();
+    }
+    return moved;
+}
+
+bool TMainForm::RunClipDialog(TClipParams &params, TFileMeasure *measured)
+{
+    if (FOptions.EditClip)
+        return FOptions.EditClip(params, measured);
+    TFileParamsOptions options;
+    options.Probe = FOptions.Probe;
+    options.Ask = FOptions.Ask;
+    const bool accepted = EditFileParams(params, options, measured);
+    if (accepted)
+        FClipFolder = QFileInfo(params.FileName).absolutePath();
+    return accepted;
+}
+
+QStringList TMainForm::ChooseMediaFiles(const TFileChoice &choice)
+{
+    if (FOptions.ChooseFiles)
+        return FOptions.ChooseFiles(choice);
+    TAddFilesDialog dialog(choice, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.Files();
+}
+
+QString TMainForm::ClipFolder() const
+{
+    if (!FClipFolder.isEmpty() && QFileInfo(FClipFolder).isDir())
+        return FClipFolder;
+    // Else where the current row's file lies, as the operator most likely adds next to it.
+    const TFileListTable &files = FShow.FileList();
+    if (const int row = files.RecNo() - 1; row >= 0) {
+        const QString folder = QFileInfo(files.FileNameAt(row)).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return FOptions.HomeDir.isEmpty() ? QDir::homePath() : FOptions.HomeDir;
+}
+
+void TMainForm::DBGridKeyDown(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (Action(acAddFile)->isEnabled())
+            Action(acAddFile)->trigger();
+        break;
+    case Qt::Key_Delete:
+        if (Action(acDeleteFile)->isEnabled())
+            Action(acDeleteFile)->trigger();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (Action(acEditFile)->isEnabled())
+            Action(acEditFile)->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::DBGridDblClick(const QModelIndex &index)
+{
+    if (index.isValid() && Action(acEditFile)->isEnabled())
+        Action(acEditFile)->trigger();
+}
