@@ -288,41 +288,40 @@ int RunVideo()
         return 1;
     }
     TMainForm &form = window.Form;
-    mpv_handle *mpv = window.Mpv();
     const std::vector<double> &drawn = window.Drawn;
     const double interval = TPlayingWindow::FrameInterval;
 
     // Two seconds of playing alone, for the jitter of this machine.
     TStallMeter stalls;
-    long long dropped = MpvCount(mpv, "frame-drop-count");
+    long long dropped = window.DroppedFrames();
     const double quietStart = NowMs();
     stalls.Start();
     RunFor(2000);
     const double quietStall = stalls.Stop();
     const TDrawnFrames quiet(drawn, quietStart, NowMs(), interval);
-    const long long quietDropped = MpvCount(mpv, "frame-drop-count") - dropped;
+    const long long quietDropped = window.DroppedFrames() - dropped;
 
     // The load, and a second after it.
-    dropped = MpvCount(mpv, "frame-drop-count");
-    const long long delayed = MpvCount(mpv, "vo-delayed-frame-count");
+    dropped = window.DroppedFrames();
+    const long long delayed = window.DelayedFrames();
     const double loadStart = NowMs();
     const TLoadFigures f = LoadIntoWindow(form, next, 1000);
     const double loadEnd = NowMs();
     RunFor(1000);
     const TDrawnFrames load(drawn, loadStart, loadEnd + 1000, interval);
-    const long long loadDropped = MpvCount(mpv, "frame-drop-count") - dropped;
-    const long long loadDelayed = MpvCount(mpv, "vo-delayed-frame-count") - delayed;
+    const long long loadDropped = window.DroppedFrames() - dropped;
+    const long long loadDelayed = window.DelayedFrames() - delayed;
 
     // For calibration: the GUI thread held for 200 ms on purpose, which must show as about
     // four frames late.
     RunFor(500);
-    dropped = MpvCount(mpv, "frame-drop-count");
+    dropped = window.DroppedFrames();
     const double heldStart = NowMs();
     while (NowMs() < heldStart + 200) {
     }
     RunFor(1000);
     const TDrawnFrames held(drawn, heldStart - 200, heldStart + 1200, interval);
-    const long long heldDropped = MpvCount(mpv, "frame-drop-count") - dropped;
+    const long long heldDropped = window.DroppedFrames() - dropped;
     window.Player.Show().Stop();
     if (!f.Ok) {
         std::fprintf(stderr, "the load did not fill and paint the grid\n");

@@ -2,10 +2,10 @@
 
 #include "engine/DeadlineProbe.h"
 #include "engine/MpvGraph.h"
+#include "engine/MpvVideoWidget.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "ui/grid/DataGrid.h"
-#include "engine/MpvVideoWidget.h"
 #include "ui/grid/TableModels.h"
 #include "ui/mainwindow/VideoForm.h"
 
@@ -14,8 +14,6 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -267,13 +265,6 @@ void TDrawnFrames::Print(const char *what, double stall, long long mpvDropped) c
                 Passes.Max());
 }
 
-long long MpvCount(mpv_handle *handle, const char *property)
-{
-    int64_t value = -1;
-    mpv_get_property(handle, property, MPV_FORMAT_INT64, &value);
-    return value;
-}
-
 TPlayingWindow::TPlayingWindow(const QTemporaryDir &dir, const TMainForm::TOptions &options)
     : Themes(QApplication::palette())
     , Player(PlayerOptions(dir))
@@ -284,9 +275,14 @@ TPlayingWindow::TPlayingWindow(const QTemporaryDir &dir, const TMainForm::TOptio
     }())
 {}
 
-mpv_handle *TPlayingWindow::Mpv()
+long long TPlayingWindow::DroppedFrames()
 {
-    return Player.Graph().Handle();
+    return Player.Graph().FrameCounts().Dropped;
+}
+
+long long TPlayingWindow::DelayedFrames()
+{
+    return Player.Graph().FrameCounts().Delayed;
 }
 
 bool TPlayingWindow::Start(const QString &playList)

@@ -4,8 +4,8 @@
 #include "FakeTime.h"
 #include "app/Player.h"
 #include "playlist/MediaProbe.h"
-#include "ui/mainwindow/MainForm.h"
 #include "ui/dialogs/Themes.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QApplication>
 #include <QRect>
@@ -16,7 +16,6 @@
 #include <vector>
 
 class QTemporaryDir;
-struct mpv_handle;
 
 // What the modes of the main window's benchmark share: the clock, paint timing, the stall
 // meter, clips made with ffmpeg, playlists, and the main window beside a playing clip.
@@ -123,8 +122,6 @@ struct TDrawnFrames
     void Print(const char *what, double stall, long long mpvDropped) const;
 };
 
-long long MpvCount(mpv_handle *handle, const char *property);
-
 // The main window beside the program's video window on mpv, as `seansor` shows them, with the
 // times the video window drew its frames, stamped on the GUI thread where it makes its
 // picture: a frame that thread could not draw in time shows there as a gap, whatever mpv
@@ -137,8 +134,9 @@ struct TPlayingWindow
 
     // Starts `playList` unattended and lets it play for a second.
     bool Start(const QString &playList);
-    mpv_handle *Mpv();
-    long long DroppedFrames() { return MpvCount(Mpv(), "frame-drop-count"); }
+    // mpv's frame-drop-count and vo-delayed-frame-count.
+    long long DroppedFrames();
+    long long DelayedFrames();
 
     TThemeRegistry Themes;
     TPlayer Player;

@@ -6,8 +6,6 @@
 #include "ui/mainwindow/VideoForm.h"
 #include "ui/mainwindow/WindowLayout.h"
 
-#include <QPointer>
-
 #include <malloc.h>
 
 namespace {
@@ -43,22 +41,7 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
     if (options.Headless)
         return;
 
-    FVideoForm = std::make_unique<TVideoForm>(FGraph->Handle(), options.IniFileName);
-    // The second core makes the next file ready out of sight; the picture follows whichever
-    // core shows.
-    FVideoForm->Video().SetSpareCore(FGraph->SpareHandle());
-    connect(FGraph.get(),
-            &TMpvGraph::ShowingCoreChanged,
-            &FVideoForm->Video(),
-            &TMpvVideoWidget::SetShowingCore);
-    // At the end of a clip the switch waits for its last frame's time on screen.
-    FGraph->SetCutPacer([video = QPointer<TMpvVideoWidget>(&FVideoForm->Video())](
-                                std::function<void()> cut) {
-        if (video)
-            video->PaceCut(std::move(cut));
-        else
-            cut();
-    });
+    FVideoForm = std::make_unique<TVideoForm>(FGraph.get(), options.IniFileName);
     // The show goes on without its window's place stored; whoever started it learns why.
     connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TPlayer::Message);
     if (options.TraceFrames) {
@@ -75,10 +58,7 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
 TPlayer::~TPlayer()
 {
     FShow.reset();
-    // The render context goes before the mpv core it draws, and the window's layout is
-    // written as it goes.
-    if (FVideoForm)
-        FVideoForm->Video().ReleaseRenderContext();
+    // The window's layout is written as it goes.
     FVideoForm.reset();
     FProbe.reset();
     FGraph.reset();

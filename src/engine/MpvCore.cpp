@@ -116,6 +116,20 @@ TMpvCore::~TMpvCore()
     FHandle.reset();
 }
 
+std::int64_t TMpvCore::IntProperty(const char *name) const
+{
+    std::int64_t value = 0;
+    if (!FHandle || mpv_get_property(FHandle.get(), name, MPV_FORMAT_INT64, &value) < 0)
+        return 0;
+    return value;
+}
+
+void TMpvCore::Command(const char *command)
+{
+    if (FHandle)
+        mpv_command_string(FHandle.get(), command);
+}
+
 void TMpvCore::Wakeup(void *self)
 {
     // On mpv's thread: only hand over to the GUI thread, once per batch of events.

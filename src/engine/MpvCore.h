@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/MediaOutputs.h"
 #include "base/Result.h"
+#include "engine/MediaOutputs.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -61,6 +61,11 @@ public:
     // or its sound did not open): it is then to be played as without preparing.
     bool Activate();
     void Stop();
+
+    // An integer property of mpv's, 0 when mpv has none now: for figures of the engine's own.
+    std::int64_t IntProperty(const char *name) const;
+    // An mpv command in mpv's own syntax, run as if mpv had done it on its own: for tests.
+    void Command(const char *command);
 
     // mpv's log lines that reach LogMessage per file; the rest are counted, and the count is
     // told when the file is let go of. A file being overwritten can make FFmpeg complain of

@@ -40,7 +40,11 @@ TMpvGraph::TMpvGraph(const TOptions &options, QObject *parent)
     }
 }
 
-TMpvGraph::~TMpvGraph() = default;
+TMpvGraph::~TMpvGraph()
+{
+    // mpv wants every render context of a core freed before the core is destroyed.
+    emit CoresClosing();
+}
 
 bool TMpvGraph::IsValid() const
 {
@@ -55,6 +59,24 @@ mpv_handle *TMpvGraph::Handle() const
 mpv_handle *TMpvGraph::SpareHandle() const
 {
     return FCores[1] && FCores[1]->IsValid() ? FCores[1]->Handle() : nullptr;
+}
+
+TMpvGraph::TFrameCounts TMpvGraph::FrameCounts() const
+{
+    TFrameCounts counts;
+    for (const std::unique_ptr<TMpvCore> &core : FCores) {
+        if (!core)
+            continue;
+        counts.Dropped += core->IntProperty("frame-drop-count");
+        counts.Delayed += core->IntProperty("vo-delayed-frame-count");
+    }
+    return counts;
+}
+
+void TMpvGraph::CommandSecondCore(const char *command)
+{
+    if (FCores[1])
+        FCores[1]->Command(command);
 }
 
 TStatus TMpvGraph::PlayFile(const QString &fileName)

@@ -51,10 +51,6 @@ public:
 
     // False if mpv could not be created or initialised; PlayFile then always fails.
     bool IsValid() const;
-    // For the video widget's render contexts, the only other code that talks to mpv: the first
-    // core, which shows at the start, and the second (null when nothing is prepared ahead).
-    mpv_handle *Handle() const;
-    mpv_handle *SpareHandle() const;
 
     // Starts a file and returns at once. A missing file, and anything that is not a regular
     // file, fails here; a file that cannot be opened or decoded, or shows nothing within the
@@ -73,12 +69,35 @@ public:
     using TCutPacer = std::function<void(std::function<void()> cut)>;
     void SetCutPacer(TCutPacer pacer) { FCutPacer = std::move(pacer); }
 
+    // mpv's counts of video frames, summed over the cores: those its video output dropped, and
+    // those it showed late (counted in display-sync mode only). For measuring; a core with no
+    // video output counts nothing.
+    struct TFrameCounts
+    {
+        std::int64_t Dropped = 0;
+        std::int64_t Delayed = 0;
+    };
+    TFrameCounts FrameCounts() const;
+
+    // Runs an mpv command on the second core as if mpv had done it on its own (a seek past the
+    // end, a stop): for tests of a prepared file that goes while the switch to it waits.
+    void CommandSecondCore(const char *command);
+
 signals:
     // The picture now comes from this core (0 the first, 1 the second): the video widget draws
     // it from here on.
     void ShowingCoreChanged(int core);
+    // The cores are about to go: whatever draws their pictures lets go of them now.
+    void CoresClosing();
 
 private:
+    // The video widget draws the cores' pictures through mpv's render API, the only other code
+    // that talks to mpv: the first core, which shows at the start, and the second (null when
+    // nothing is prepared ahead).
+    friend class TMpvVideoWidget;
+    mpv_handle *Handle() const;
+    mpv_handle *SpareHandle() const;
+
     TMpvCore *Showing() const { return FCores[FShowing].get(); }
     TMpvCore *Spare() const { return FCores[1 - FShowing].get(); }
     // The switch to the prepared core, decided by PlayFile, carried out: the picture and the

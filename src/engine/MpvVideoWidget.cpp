@@ -1,9 +1,12 @@
 #include "engine/MpvVideoWidget.h"
 
+#include "engine/MpvGraph.h"
+
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPointer>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -20,14 +23,26 @@ void *ProcAddress(void *, const char *name)
 
 } // namespace
 
-TMpvVideoWidget::TMpvVideoWidget(mpv_handle *handle, QWidget *parent)
+TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
     : QOpenGLWidget(parent)
 {
     for (size_t i = 0; i < FCores.size(); ++i) {
         FCores[i].Widget = this;
         FCores[i].Index = i;
     }
-    FCores[0].Handle = handle;
+    if (graph) {
+        FCores[0].Handle = graph->Handle();
+        FCores[1].Handle = graph->SpareHandle();
+        connect(graph, &TMpvGraph::ShowingCoreChanged, this, &TMpvVideoWidget::SetShowingCore);
+        connect(graph, &TMpvGraph::CoresClosing, this, &TMpvVideoWidget::ForgetCores);
+        // Without the picture there is no last frame to wait for.
+        graph->SetCutPacer([video = QPointer<TMpvVideoWidget>(this)](std::function<void()> cut) {
+            if (video)
+                video->PaceCut(std::move(cut));
+            else
+                cut();
+        });
+    }
     FClock.start();
     FCutTimer.setSingleShot(true);
     FCutTimer.setTimerType(Qt::PreciseTimer);
@@ -38,17 +53,6 @@ TMpvVideoWidget::TMpvVideoWidget(mpv_handle *handle, QWidget *parent)
         else
             FireCut();
     });
-}
-
-void TMpvVideoWidget::SetSpareCore(mpv_handle *handle)
-{
-    FCores[1].Handle = handle;
-    // Its video output fails without a render context, as the first core's would.
-    if (FCores[0].Render && handle && !FCores[1].Render) {
-        makeCurrent();
-        CreateRender(FCores[1]);
-        doneCurrent();
-    }
 }
 
 void TMpvVideoWidget::SetShowingCore(int core)
@@ -78,9 +82,9 @@ void TMpvVideoWidget::PaceCut(std::function<void()> cut)
 void TMpvVideoWidget::ArmCut()
 {
     FCutAwaitsFrame = false;
-    const std::int64_t wait = FFrameDrawnMSecs < 0
-            ? 0
-            : FFrameDrawnMSecs + FCores[FShowing].FrameMSecs - FClock.elapsed();
+    const std::int64_t wait = FFrameDrawnMSecs < 0 ? 0
+                                                   : FFrameDrawnMSecs + FCores[FShowing].FrameMSecs
+                                                             - FClock.elapsed();
     if (wait <= 0)
         FireCut();
     else
@@ -111,6 +115,19 @@ void TMpvVideoWidget::CreateRenderContext()
     // and runs initializeGL, as a first show would.
     window()->winId();
     grabFramebuffer();
+}
+
+void TMpvVideoWidget::ForgetCores()
+{
+    ReleaseRenderContext();
+    for (TCore &core : FCores)
+        core.Handle = nullptr;
+    FShowing = 0;
+    // A cut waiting for its frame is the graph's, which goes with it.
+    FCutTimer.stop();
+    FCut = nullptr;
+    FCutAwaitsFrame = false;
+    update();
 }
 
 void TMpvVideoWidget::ReleaseRenderContext()

@@ -13,33 +13,29 @@
 
 struct mpv_handle;
 struct mpv_render_context;
-
-// The picture of an mpv core, drawn through mpv's render API. mpv scales the picture with its
-// own proportions and fills the rest with its background, so letterboxing happens there.
-//
-// The render context is tied to this widget's GL context: it is made in initializeGL and freed
-// before that context goes away, and in any case before the widget does. The mpv core must
-// therefore outlive the widget, or ReleaseRenderContext must be called before it is destroyed.
 class QOpenGLFramebufferObject;
+class TMpvGraph;
+
+// The picture of a playback graph, drawn through mpv's render API. mpv scales the picture with
+// its own proportions and fills the rest with its background, so letterboxing happens there.
+//
+// Made for a graph, the widget draws both of its cores: the second makes the next file ready
+// out of sight, and the picture follows whichever core the graph shows; at the end of a clip
+// the graph's switch to the prepared core waits for the last frame's time on screen here. One
+// widget per graph.
+//
+// A render context is tied to this widget's GL context: it is made in initializeGL and freed
+// before that context goes away, before the widget does, and before the graph's cores go,
+// whichever comes first. Without its graph the widget stays black.
 
 class TMpvVideoWidget final : public QOpenGLWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMpvVideoWidget)
 public:
-    // `handle` may be null (no engine): the widget then stays black.
-    explicit TMpvVideoWidget(mpv_handle *handle, QWidget *parent = nullptr);
+    // `graph` may be null (no engine): the widget then stays black.
+    explicit TMpvVideoWidget(TMpvGraph *graph, QWidget *parent = nullptr);
     ~TMpvVideoWidget() override;
-
-    // A second core, which makes the next file ready out of sight until SetShowingCore names
-    // it. Given before the widget is first shown or its render context made.
-    void SetSpareCore(mpv_handle *handle);
-    // The core whose picture the widget draws from now on: 0 the one given first, 1 the spare.
-    void SetShowingCore(int core);
-    // Calls `cut`, once, when the frame the showing core handed over last has had its time on
-    // screen: one frame interval of its clip after it was drawn, counted from its drawing when
-    // that is still to come. A later call replaces a cut still waiting.
-    void PaceCut(std::function<void()> cut);
 
     bool HasRenderContext() const { return FCores[0].Render != nullptr; }
     // Makes the GL context and the render context now, without showing anything. A
@@ -74,6 +70,15 @@ private:
         std::int64_t LastTargetUSecs = 0;
         int FrameMSecs = 40;
     };
+
+    // The core whose picture the widget draws from now on: 0 the first, 1 the second.
+    void SetShowingCore(int core);
+    // Calls `cut`, once, when the frame the showing core handed over last has had its time on
+    // screen: one frame interval of its clip after it was drawn, counted from its drawing when
+    // that is still to come. A later call replaces a cut still waiting.
+    void PaceCut(std::function<void()> cut);
+    // The graph's cores go: their render contexts are freed, and nothing is drawn of them again.
+    void ForgetCores();
 
     static void RenderUpdate(void *core);
     void RenderRequested(size_t core);

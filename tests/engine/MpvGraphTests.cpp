@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <mpv/client.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -419,9 +418,8 @@ TEST_F(MpvPrepareTest, TheSwitchAtAClipsEndWaitsForThePacer)
     std::vector<std::function<void()>> paced;
     Graph.SetCutPacer([&](std::function<void()> cut) { paced.push_back(std::move(cut)); });
     std::vector<int> switches;
-    QObject::connect(&Graph, &TMpvGraph::ShowingCoreChanged, [&](int core) {
-        switches.push_back(core);
-    });
+    QObject::connect(
+            &Graph, &TMpvGraph::ShowingCoreChanged, [&](int core) { switches.push_back(core); });
     // Plays `first` to its end with `next` prepared, and asks for `next`.
     const auto endWithNextPrepared = [&](const QString &first, const QString &next) {
         paced.clear();
@@ -580,7 +578,7 @@ TEST(MpvPrepareSwitch, APreparedFileThatEndsWhileTheSwitchWaitsStillEnds)
         Settle(300);
         ASSERT_TRUE(graph.PlayFile(clips[1]));
         ASSERT_EQ(paced.size(), 1u) << "the prepared file was ready";
-        mpv_command_string(graph.SpareHandle(), command);
+        graph.CommandSecondCore(command);
         Settle(500);
         paced[0]();
         EXPECT_TRUE(WaitUntil([&] { return completions == 2; }, 5000));
@@ -626,7 +624,10 @@ TEST(MpvCoreSound, APreparedFileThatWouldPlaySilentlyIsNotKeptReady)
     };
     const TCase cases[] = {
             {"the sound opens", ThreeClips()[0], dir.filePath("sound.wav"), true},
-            {"the sound is taken", ThreeClips()[0], dir.filePath("no such folder/sound.wav"), false},
+            {"the sound is taken",
+             ThreeClips()[0],
+             dir.filePath("no such folder/sound.wav"),
+             false},
             {"no sound in the file", LongClip(), dir.filePath("no such folder/sound.wav"), true},
     };
     for (const TCase &c : cases) {

@@ -23,9 +23,9 @@ Qt::WindowFlags FlagsFor(TVideoBorderStyle style)
 
 } // namespace
 
-TVideoForm::TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *parent)
+TVideoForm::TVideoForm(TMpvGraph *graph, const QString &iniFileName, QWidget *parent)
     : QWidget(parent, FlagsFor(TVideoBorderStyle::SizeToolWin))
-    , FVideo(new TMpvVideoWidget(handle, this))
+    , FVideo(new TMpvVideoWidget(graph, this))
     , FLayout(new TWindowLayout(*this, VideoSection, iniFileName))
 {
     setObjectName(QStringLiteral("VideoForm"));

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-struct mpv_handle;
+class TMpvGraph;
 class TMpvVideoWidget;
 class TWindowLayout;
 
@@ -16,9 +16,9 @@ class TVideoForm final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TVideoForm)
 public:
-    // `handle` is the playback graph's mpv core, which must outlive this window (or call
-    // Video().ReleaseRenderContext() before it goes).
-    TVideoForm(mpv_handle *handle, const QString &iniFileName, QWidget *parent = nullptr);
+    // The picture is the playback graph's, which may go before the window or after it; with no
+    // graph the window stays black.
+    TVideoForm(TMpvGraph *graph, const QString &iniFileName, QWidget *parent = nullptr);
     ~TVideoForm() override;
 
     TMpvVideoWidget &Video() { return *FVideo; }

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "XGeometry.h"
 #include "engine/MpvGraph.h"
-#include "engine/TestClips.h"
 #include "engine/MpvVideoWidget.h"
+#include "engine/TestClips.h"
 #include "ui/mainwindow/VideoForm.h"
 #include "ui/mainwindow/WindowLayout.h"
 
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(VideoFormTest, APictureOfOtherProportionsIsLetterboxedOnBlack)
     const QString clip = RedClip();
     TMpvGraph graph(TMpvGraph::TOptions{});
     ASSERT_TRUE(graph.IsValid());
-    TVideoForm form(graph.Handle(), IniFileName());
+    TVideoForm form(&graph, IniFileName());
     form.resize(640, 240);
     ShowAndWait(form);
     ASSERT_TRUE(form.Video().HasRenderContext());
@@ -230,7 +231,27 @@ TEST_F(VideoFormTest, APictureOfOtherProportionsIsLetterboxedOnBlack)
     EXPECT_TRUE(QTest::qWaitFor(letterboxed, 10000))
             << "centre " << image.pixelColor(320, 120).name().toStdString() << ", edge "
             << image.pixelColor(5, 120).name().toStdString();
-    form.Video().ReleaseRenderContext();
+}
+
+// mpv wants a core's render contexts freed before the core goes: the window may outlive the
+// graph, and then turns black.
+TEST_F(VideoFormTest, TheGraphMayGoBeforeTheWindow)
+{
+    const QString clip = RedClip();
+    auto graph = std::make_unique<TMpvGraph>(TMpvGraph::TOptions{});
+    ASSERT_TRUE(graph->IsValid());
+    TVideoForm form(graph.get(), IniFileName());
+    ShowAndWait(form);
+    ASSERT_TRUE(graph->PlayFile(clip));
+    const auto centre = [&] {
+        const QImage image = form.Video().grabFramebuffer();
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsRed(centre()); }, 10000));
+
+    graph.reset();
+    EXPECT_FALSE(form.Video().HasRenderContext());
+    EXPECT_TRUE(IsBlack(centre())) << centre().name().toStdString();
 }
 
 // Nothing paints a hidden widget, yet the window is created hidden and playback runs whether it
@@ -261,33 +282,30 @@ TEST_F(VideoFormTest, PlaybackRunsBeforeTheWindowWasEverShown)
 {
     TMpvGraph graph(TMpvGraph::TOptions{});
     ASSERT_TRUE(graph.IsValid());
-    TVideoForm form(graph.Handle(), IniFileName());
+    TVideoForm form(&graph, IniFileName());
     ASSERT_TRUE(form.Video().HasRenderContext());
     PlayThreeClips(graph);
     EXPECT_FALSE(form.isVisible());
-    form.Video().ReleaseRenderContext();
 }
 
 TEST_F(VideoFormTest, PlaybackRunsWithThePictureShown)
 {
     TMpvGraph graph(TMpvGraph::TOptions{});
     ASSERT_TRUE(graph.IsValid());
-    TVideoForm form(graph.Handle(), IniFileName());
+    TVideoForm form(&graph, IniFileName());
     ShowAndWait(form);
     PlayThreeClips(graph, "shown");
-    form.Video().ReleaseRenderContext();
 }
 
 TEST_F(VideoFormTest, PlaybackGoesOnWhileTheWindowIsHidden)
 {
     TMpvGraph graph(TMpvGraph::TOptions{});
     ASSERT_TRUE(graph.IsValid());
-    TVideoForm form(graph.Handle(), IniFileName());
+    TVideoForm form(&graph, IniFileName());
     ShowAndWait(form);
     form.close();
     ASSERT_TRUE(form.Video().HasRenderContext());
     PlayThreeClips(graph);
-    form.Video().ReleaseRenderContext();
 }
 
 // A 25 fps clip of one colour with frame `marked` in another, so that a picture shows where
@@ -305,13 +323,20 @@ QString MarkedClip(const char *name,
                      "-i",
                      QStringLiteral("color=%1:size=160x120:rate=25").arg(QLatin1String(rest))};
     if (sound)
-        args << "-f" << "lavfi" << "-i" << "anullsrc=channel_layout=stereo:sample_rate=44100"
-             << "-c:a" << "mp2";
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "anullsrc=channel_layout=stereo:sample_rate=44100"
+             << "-c:a"
+             << "mp2";
     args << "-t" << QString::number(frames / 25.0) << "-vf"
          << QStringLiteral("drawbox=c=%1:t=fill:enable='eq(n,%2)'")
                     .arg(QLatin1String(mark))
                     .arg(marked)
-         << "-c:v" << "mpeg4" << "-q:v" << "2";
+         << "-c:v"
+         << "mpeg4"
+         << "-q:v"
+         << "2";
     return TestClips::RunFfmpeg(name, args);
 }
 
@@ -343,23 +368,15 @@ std::string Runs(const std::vector<QColor> &drawn, size_t from)
     return seen;
 }
 
-// A graph with both cores drawn in the form's video, wired as the player wires them.
+// A graph with both cores drawn in the form's video, as the player shows them.
 class PreparedVideoTest : public VideoFormTest
 {
 protected:
     PreparedVideoTest()
-        : Form(Graph.Handle(), IniFileName())
+        : Form(&Graph, IniFileName())
     {
-        Form.Video().SetSpareCore(Graph.SpareHandle());
-        QObject::connect(&Graph,
-                         &TMpvGraph::ShowingCoreChanged,
-                         &Form.Video(),
-                         &TMpvVideoWidget::SetShowingCore);
-        Graph.SetCutPacer(
-                [this](std::function<void()> cut) { Form.Video().PaceCut(std::move(cut)); });
         Form.Video().SetFrameProbe([this](QRgb centre) { Drawn.emplace_back(centre); });
     }
-    ~PreparedVideoTest() override { Form.Video().ReleaseRenderContext(); }
 
     void SetUp() override
     {
@@ -369,8 +386,8 @@ protected:
     // Waits until the colours drawn since `from` took the turns `runs`.
     bool WaitForRuns(const std::string &runs, size_t from)
     {
-        return QTest::qWaitFor(
-                [&] { return Runs(Drawn, from).find(runs) != std::string::npos; }, 10000);
+        return QTest::qWaitFor([&] { return Runs(Drawn, from).find(runs) != std::string::npos; },
+                               10000);
     }
 
     TMpvGraph Graph{TMpvGraph::TOptions{}};
@@ -390,8 +407,7 @@ TEST_F(PreparedVideoTest, APreparedClipShowsFromItsFirstFrameAndTheInterruptedOn
     ASSERT_TRUE(Graph.PlayFile(loop));
     ASSERT_TRUE(Restart.wait(10000));
     Graph.PrepareFile(news);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Drawn.empty() && Hue(Drawn.back()) == 'g'; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Drawn.empty() && Hue(Drawn.back()) == 'g'; }, 10000));
     QTest::qWait(500);
     ASSERT_EQ(Graph.PreparedFile(), news);
     // The alarm: the scheduled clip, from its first frame.
