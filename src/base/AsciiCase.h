@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-// Names of fields, keys and themes are compared the way the original platform compares
-// identifiers: the Latin letters A to Z without regard to case, every other character exactly
-// (so two names that differ only in the case of Cyrillic letters stay different).
+// Names of fields, keys and themes are compared as identifiers: the Latin letters A to Z
+// without regard to case, every other character exactly (so two names that differ only in the
+// case of Cyrillic letters stay different).
 inline char16_t AsciiLower(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;

@@ -4,21 +4,22 @@
 #include <QtGlobal>
 
 // Times of day and lengths are date-time values: double-precision numbers of days
-// (1.0 = 24 hours). They are decoded the way the original platform decodes a date-time:
-// the whole value is first rounded to the nearest millisecond, then split.
+// (1.0 = 24 hours). The whole value is first rounded to the nearest millisecond, then split,
+// so that a time stored as a fraction of a day (8:00 is 1/3) falls on its second, not a
+// millisecond short of it.
 namespace DayTime {
 
 constexpr qint64 MSecsPerDay = 86400000;
 constexpr double OneMSec = 1.0 / MSecsPerDay;
 constexpr double OneMinute = 1.0 / 1440.0;
 
-// Nearest whole millisecond (ties to even, as the platform's Round does). Values outside the
-// range a schedule can mean are clamped instead of overflowing.
+// Nearest whole millisecond, ties to even, as stored times have always been read. Values
+// outside the range a schedule can mean are clamped instead of overflowing.
 qint64 ToMSecs(double dateTime);
 double FromMSecs(qint64 msecs);
 
 // Time of day in milliseconds, 0 .. MSecsPerDay-1: the value less its whole days, taken of
-// the absolute value as the platform does for negative date-times.
+// the absolute value for a negative one (-0.25 is 6:00), as stored times have always been read.
 int TimeOfDayMSecs(double dateTime);
 inline int TimeOfDaySeconds(double dateTime)
 {

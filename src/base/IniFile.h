@@ -23,7 +23,7 @@
 // sections and the line ends of a loaded file (CRLF or LF) come back as they were. A new key
 // goes after the last key of its section, a new section at the end of the file. Files are
 // written as UTF-8; a file that is not valid UTF-8 is read as Windows-1251, the code page in
-// which files from the original platform arrive.
+// which earlier versions wrote their files.
 class TIniFile final
 {
 public:

@@ -54,8 +54,8 @@ struct TVideoFormLayout
 QByteArray RenderLayoutText(const TMainFormLayout &layout);
 QByteArray RenderLayoutText(const TVideoFormLayout &layout);
 
-// Reading works like the original component streaming: `layout` holds the window as it is,
-// and each property the text stores replaces its part. The stored bounds are scaled from the
+// Reading overlays the text on the window: `layout` holds the window as it is, and each
+// property the text stores replaces its part. The stored bounds are scaled from the
 // stored PixelsPerInch to `layout.PixelsPerInch`, which itself is left alone. A property of
 // an unknown name or the wrong kind is skipped; a text that does not parse changes nothing
 // and gives false.

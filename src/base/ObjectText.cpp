@@ -16,11 +16,10 @@
 
 namespace {
 
-// The original platform's reader works through a 4 KB buffer and gives up on a line that
-// does not fit in it.
+// A longer line fails to read: a text that earlier versions refused is refused here too.
 constexpr qsizetype MaxLineLength = 4096;
-// Lists, collections and nested objects are read recursively; the platform stops at its stack
-// limit, we stop well before ours.
+// Lists, collections and nested objects are read recursively; the depth stops well before the
+// stack would.
 constexpr int MaxNesting = 1000;
 
 bool IsDigit(char c)
@@ -59,7 +58,8 @@ char FloatSuffixOf(char c)
     return lower == 's' || lower == 'c' || lower == 'd' ? lower : 0;
 }
 
-// Reads the digits after '#'; the platform accumulates in a machine word and lets it wrap.
+// Reads the digits after '#' into 32 bits and lets them wrap, so that an overlong code gives
+// the character it always gave.
 quint32 ReadCharCode(const char *&p, const char *end)
 {
     quint32 code = 0;
@@ -98,7 +98,7 @@ std::optional<qint64> ParseHex(QByteArrayView digits)
     return qint64(value);
 }
 
-// -?\d+(\.\d*)?([eE][+-]?\d+)? : what the platform's float conversion takes from a token.
+// -?\d+(\.\d*)?([eE][+-]?\d+)? : the float tokens that convert; any other is a fault.
 bool IsPlainFloat(QByteArrayView text)
 {
     qsizetype i = text.startsWith('-') ? 1 : 0;
@@ -402,8 +402,8 @@ const TObjectProperty *FindProperty(const TObjectProperties &properties, QByteAr
 
 namespace {
 
-// Recursive descent over the grammar of the platform's text-to-binary converter, token for
-// token, so that the same texts fail with the same message at the same place.
+// Recursive descent over the grammar of object text, token for token, so that a faulty text
+// fails with the message, and at the place, that earlier versions gave.
 class TTreeReader final
 {
 public:

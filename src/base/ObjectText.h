@@ -16,12 +16,12 @@
 #include <variant>
 #include <vector>
 
-// Object text: the notation in which the original platform streams its components
-// ("object Name: TClass", property lines, "end"). Playlist files and window layouts use it.
+// Object text: the notation of an object and its properties ("object Name: TClass", property
+// lines, "end"). Playlist files and window layouts use it.
 // This module knows the notation only; what the properties mean is up to its users.
 
 // A fault in the text. Syntax faults read "... on line n"; a number token that does not
-// convert carries no line, as on the original platform.
+// convert carries no line. These are the texts earlier versions gave for the same faults.
 class EObjectTextError final : public std::exception
 {
 public:
@@ -218,8 +218,8 @@ inline const QByteArray &TObjectValue::Binary() const
 // Parses the object that starts the text, with everything nested in it. The whole object is
 // checked before anything is returned, so the caller's own checks of classes and properties
 // come after every syntax fault. Whatever follows the object's final "end" is not read.
-// Lists, collections and objects nested over 1000 deep fail with "Stack overflow", the text
-// the platform gave when its recursive reader ran out of stack.
+// Lists, collections and objects nested over 1000 deep fail with "Stack overflow", well before
+// the reader's recursion could use up the stack.
 TResult<TObjectNode> ParseObjectText(const QByteArray &text);
 
 // Identifiers are compared without regard to ASCII letter case.
@@ -239,8 +239,9 @@ QByteArray FormatDateTime(double value);
 // break after every 64 characters. The empty text is written as ''.
 void AppendTextValue(QByteArray &out, QStringView text, int level);
 
-// Builds object text with two-space indentation and CRLF line ends. Property writers follow
-// the platform's storing rules: an empty text and a date-time that shows as zero are left out.
+// Builds object text with two-space indentation and CRLF line ends. Property writers leave out
+// a value at its default, an empty text or a date-time that shows as zero, as earlier versions
+// did: their files and ours compare line for line.
 class TObjectTextWriter final
 {
 public:

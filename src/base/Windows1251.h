@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The Cyrillic 8-bit code page of playlist and settings files carried over from the original
-// platform. Our own table, so nothing depends on the system's iconv having the code page.
+// The Cyrillic 8-bit code page of the playlist and settings files that earlier versions wrote.
+// Our own table, so nothing depends on the system's iconv having the code page.
 namespace Windows1251 {
 
 QChar ToUnicode(unsigned char byte);

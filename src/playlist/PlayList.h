@@ -86,7 +86,7 @@ public:
     TPlayList(const TPlayList &) = delete;
     TPlayList &operator=(const TPlayList &) = delete;
 
-    // Inherited component properties: a name read from a file only labels error messages.
+    // The name a file may give the list: it only labels error messages.
     const QString &Name() const { return FName; }
     void SetName(const QString &value) { FName = value; }
 

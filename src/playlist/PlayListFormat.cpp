@@ -50,7 +50,7 @@ QString ReadingError(const QString &object, QByteArrayView path, const QString &
 
 std::optional<bool> AsBoolean(const TObjectValue &value)
 {
-    // The platform would take any other identifier as true; a typo should not switch a file on.
+    // Only True and False are booleans: a typo must not switch a file on.
     if (SameIdent(value.Ident(), "True"))
         return true;
     if (SameIdent(value.Ident(), "False"))
@@ -75,7 +75,7 @@ std::optional<qint32> AsInteger(const TObjectValue &value)
 }
 
 // A suffix letter makes a single, currency or date value, none of which a date-time property
-// reads on the original platform.
+// takes.
 std::optional<double> AsDateTime(const TObjectValue &value)
 {
     if (value.Kind() == TObjectValueKind::Integer)
@@ -125,7 +125,7 @@ QString ReadAVIList(TPlayList &playList, const TObjectValue &value);
 constexpr TPropertyReader<TPlayList> PlayListProperties[] = {
         {"AVIList", ReadAVIList},
         {"FileName", Store<TPlayList, AsText, &TPlayList::SetFileName>},
-        // The component's own properties and the form designer's position: accepted, unused.
+        // A name, a tag and a position that files may carry: accepted; only the name is kept.
         {"Name", Store<TPlayList, AsText, &TPlayList::SetName>},
         {"Tag", Check<TPlayList, AsInteger>},
         {"Left", Check<TPlayList, AsInteger>},
@@ -168,8 +168,8 @@ QString ReadAVIList(TPlayList &playList, const TObjectValue &value)
 {
     if (value.Kind() != TObjectValueKind::Collection)
         return InvalidValue();
-    // As on the platform, an empty collection leaves the items read so far; a non-empty one
-    // replaces them.
+    // An empty collection leaves the items read so far and a non-empty one replaces them, so
+    // that a file with the list given twice reads as earlier versions read it.
     if (value.Items().empty())
         return {};
     TAVIList items(&playList);
@@ -218,8 +218,8 @@ bool WritePlayListText(const TPlayList &playList, QIODevice &device)
 TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text)
 {
     using TReadResult = TResult<std::unique_ptr<TPlayList>>;
-    // Every syntax fault is found before any property is looked at, as on the platform, whose
-    // reader converts the whole text before it creates the component.
+    // The whole text is parsed before any property is looked at: a file with a syntax fault
+    // is refused for that fault, whatever its properties hold.
     auto tree = ParseObjectText(text);
     if (!tree)
         return TReadResult::Fail(tree.Error());

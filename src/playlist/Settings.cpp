@@ -127,8 +127,8 @@ QString IniFileName(const QString &executablePath, const TIniFileEnvironment &en
         return QFileInfo(environment.IniOverride).absoluteFilePath();
 
     const QFileInfo executable(executablePath);
-    // As the original platform changed the extension: everything from the last dot of the
-    // name on is replaced, so "player.exe" and "player" both give "player.ini".
+    // Named after the executable: everything from the last dot of the name on is replaced, so
+    // "player.exe" and "player" both give "player.ini".
     QString name = executable.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)

@@ -64,7 +64,7 @@ TEST(IniIntegerTest, ConvertsDecimalAndBothHexForms)
             {"0XfF", 255},
             {"$FF0000", 0xFF0000},
             {"$00bbddff", 0x00BBDDFF},
-            // Colour constants of the platform's system colours have the high bit set.
+            // A system colour (the window's, say) is stored as a constant with the high bit set.
             {"$FFFFFFFF", -1},
             {"$80000005", qint32(0x80000005u)},
             {"$000000000000FF", 255},

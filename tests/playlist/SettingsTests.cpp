@@ -118,7 +118,7 @@ TEST(SaveSettingsTest, RoundTripsEveryValue)
     EXPECT_EQ(loaded, saved);
 }
 
-TEST(SaveSettingsTest, UpdatesAFileFromTheOriginalPlatformInPlace)
+TEST(SaveSettingsTest, UpdatesAFileWrittenByAnEarlierVersionInPlace)
 {
     // Windows-1251, CRLF, the keys in another order and a layout section to keep.
     TIniFile ini = TIniFile::FromBytes("[MainForm]\r\n"

@@ -9,7 +9,7 @@ class QKeyEvent;
 class QPushButton;
 
 // Puts a window in the middle of the available area of its screen. Frame margins are known
-// before the first show only where the platform draws the frame itself; under a window manager
+// before the first show only where Qt's platform draws the frame itself; under a window manager
 // they are zero until the window is mapped, so there the client area is centred.
 void CentreOnScreen(QWidget *window);
 

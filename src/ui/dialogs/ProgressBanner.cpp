@@ -41,7 +41,7 @@ TWaitingForm::TWaitingForm(QWidget *parent)
     lText->setTextFormat(Qt::PlainText);
     lText->setWordWrap(false);
     lText->setAlignment(Qt::AlignCenter);
-    // Height -13 of the original design, in pixels so that the line fits the same everywhere.
+    // 13 pixels high, in pixels rather than points so that the line fits the same everywhere.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     lText->setFont(font);
