@@ -9,7 +9,7 @@
 
 // Whether a file can be played and how long it is, asked before the file enters the playlist.
 // The probe works on its own decoder state, never on the playback engine's, so files can be
-// probed while a clip plays. The probe on FFmpeg and its deadline live in media/; the core sees
+// probed while a clip plays. The probe on FFmpeg and its deadline live in engine/; the core sees
 // only this interface.
 
 enum class TProbeVerdict {
