@@ -27,7 +27,6 @@ class TMpvGraph;
 // A render context is tied to this widget's GL context: it is made in initializeGL and freed
 // before that context goes away, before the widget does, and before the graph's cores go,
 // whichever comes first. Without its graph the widget stays black.
-
 class TMpvVideoWidget final : public QOpenGLWidget
 {
     Q_OBJECT
