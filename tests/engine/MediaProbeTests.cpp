@@ -6,6 +6,7 @@
 #include "base/DayTime.h"
 #include "playlist/FileCheck.h"
 #include "playlist/MediaProbe.h"
+#include "playlist/ProbePrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,30 +20,6 @@
 #include <thread>
 
 using namespace TestClips;
-
-namespace {
-
-const char *Name(TProbeVerdict verdict)
-{
-    switch (verdict) {
-    case TProbeVerdict::Ok:
-        return "Ok";
-    case TProbeVerdict::Partial:
-        return "Partial";
-    case TProbeVerdict::NoAnswer:
-        return "NoAnswer";
-    case TProbeVerdict::Fail:
-        break;
-    }
-    return "Fail";
-}
-
-} // namespace
-
-void PrintTo(TProbeVerdict verdict, std::ostream *os)
-{
-    *os << Name(verdict);
-}
 
 TEST(MSecToTime, EncodesATimeOfDayBelowOneDay)
 {

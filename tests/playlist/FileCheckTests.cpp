@@ -1,5 +1,6 @@
 #include "playlist/FileCheck.h"
 
+#include "ProbePrinters.h"
 #include "base/DayTime.h"
 
 #include <QCoreApplication>
@@ -61,21 +62,6 @@ protected:
 
     QTemporaryDir Dir;
 };
-
-const char *Name(TProbeVerdict verdict)
-{
-    switch (verdict) {
-    case TProbeVerdict::Ok:
-        return "Ok";
-    case TProbeVerdict::Partial:
-        return "Partial";
-    case TProbeVerdict::Fail:
-        return "Fail";
-    case TProbeVerdict::NoAnswer:
-        return "NoAnswer";
-    }
-    return "?";
-}
 
 } // namespace
 
