@@ -62,13 +62,3 @@ std::unique_ptr<IMediaProbe> MakeGuardedProbe()
     static_assert(GuardedProbeDeadline > TFfmpegProbe::DefaultTimeLimit);
     return std::make_unique<TDeadlineProbe>(std::make_shared<TFfmpegProbe>(), GuardedProbeDeadline);
 }
-
-bool CheckMediaFile(const QString &fileName)
-{
-    return CheckMediaFile(*MakeGuardedProbe(), fileName);
-}
-
-double GetMediaDuration(const QString &fileName)
-{
-    return GetMediaDuration(*MakeGuardedProbe(), fileName);
-}

@@ -31,7 +31,3 @@ inline constexpr std::chrono::milliseconds GuardedProbeDeadline{8000};
 
 // The FFmpeg probe behind GuardedProbeDeadline: the probe for files about to be played.
 std::unique_ptr<IMediaProbe> MakeGuardedProbe();
-
-// CheckMediaFile and GetMediaDuration with a guarded probe of their own.
-bool CheckMediaFile(const QString &fileName);
-double GetMediaDuration(const QString &fileName);

@@ -191,23 +191,6 @@ std::vector<TFileMeasure> MeasureMediaFiles(const QStringList &fileNames,
     return measures;
 }
 
-void RunWhileEventsTurn(const std::function<void()> &work)
-{
-    if (!OnApplicationThread()) {
-        work();
-        return;
-    }
-    QEventLoop loop;
-    QThreadPool pool;
-    pool.start([&] {
-        work();
-        // Queued, so it ends the loop even when the work is done before the loop begins.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    pool.waitForDone();
-}
-
 QString FileVerdictText(const QString &fileName, TFileVerdict verdict)
 {
     switch (verdict) {

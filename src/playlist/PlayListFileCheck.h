@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playlist/FileCheck.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListLoad.h"
 
@@ -10,15 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <vector>
-
-// What a load makes of a file that a playlist item names.
-enum class TFileVerdict {
-    Playable,
-    Missing, // nothing of that name, a folder or an empty name
-    NotRegular,
-    Unplayable,
-    NoAnswer,
-};
 
 struct TFileCheckOptions
 {
@@ -66,11 +58,6 @@ struct TFileMeasureOptions
 // threads, with the calling thread's events turning and the operator's input waiting.
 std::vector<TFileMeasure> MeasureMediaFiles(const QStringList &fileNames,
                                             const TFileMeasureOptions &options);
-
-// Runs `work` on a worker thread and returns once it is done. On a thread with a running Qt
-// application the event loop keeps turning meanwhile, as during CheckPlayListFiles; elsewhere
-// `work` simply runs here.
-void RunWhileEventsTurn(const std::function<void()> &work);
 
 // The operator's message for a file left out of a load; empty for a playable one.
 QString FileVerdictText(const QString &fileName, TFileVerdict verdict);

@@ -3,6 +3,7 @@
 #include "TestClips.h"
 #include "engine/DeadlineProbe.h"
 #include "engine/FfmpegProbe.h"
+#include "playlist/FileCheck.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
@@ -106,7 +107,7 @@ TEST(DeadlineProbe, GivesUpAtTheDeadlineAndAWorkerComingBackLateIsHarmless)
     {
         TDeadlineProbe probe(std::move(inner), ShortDeadline);
         EXPECT_EQ(probe.Probe("/srv/stalled.avi").Verdict, TProbeVerdict::NoAnswer);
-        EXPECT_EQ(CheckPlayability(probe, "/srv/stalled-too.avi"), TPlayability::NoAnswer);
+        EXPECT_EQ(FileCheckOf(probe.Probe("/srv/stalled-too.avi")).Verdict, TFileVerdict::NoAnswer);
         // A stuck worker holds up nobody else.
         EXPECT_EQ(probe.Probe("/srv/good.avi").Verdict, TProbeVerdict::Ok);
         ASSERT_TRUE(gate->WaitFor([&] { return gate->Waiting == 2; }));

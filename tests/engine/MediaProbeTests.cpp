@@ -4,7 +4,9 @@
 #include "engine/DeadlineProbe.h"
 #include "engine/FfmpegProbe.h"
 #include "base/DayTime.h"
+#include "playlist/FileCheck.h"
 #include "playlist/MediaProbe.h"
+#include "playlist/ProbePrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,30 +20,6 @@
 #include <thread>
 
 using namespace TestClips;
-
-namespace {
-
-const char *Name(TProbeVerdict verdict)
-{
-    switch (verdict) {
-    case TProbeVerdict::Ok:
-        return "Ok";
-    case TProbeVerdict::Partial:
-        return "Partial";
-    case TProbeVerdict::NoAnswer:
-        return "NoAnswer";
-    case TProbeVerdict::Fail:
-        break;
-    }
-    return "Fail";
-}
-
-} // namespace
-
-void PrintTo(TProbeVerdict verdict, std::ostream *os)
-{
-    *os << Name(verdict);
-}
 
 TEST(MSecToTime, EncodesATimeOfDayBelowOneDay)
 {
@@ -86,60 +64,13 @@ TEST(MSecToTime, RefusesADayOrMoreAndNegativeCounts)
 
 namespace {
 
-class TFakeProbe final : public IMediaProbe
+// What the program makes of a file with the probe it plays files with.
+TFileCheck Checked(const QString &fileName)
 {
-public:
-    explicit TFakeProbe(TProbeResult result)
-        : FResult(result)
-    {}
-    TProbeResult Probe(const QString &) override { return FResult; }
-
-private:
-    TProbeResult FResult;
-};
-
-class TThrowingProbe final : public IMediaProbe
-{
-public:
-    TProbeResult Probe(const QString &) override { throw std::runtime_error("engine failed"); }
-};
+    return CheckFile(fileName, MakeGuardedProbe().get());
+}
 
 } // namespace
-
-TEST(MediaProbeRules, CheckNeedsEveryStreamAndDurationNeedsTheFileToOpen)
-{
-    using V = TProbeVerdict;
-    using P = TPlayability;
-    const struct
-    {
-        TProbeResult Result;
-        bool Playable;
-        TPlayability Playability; // what loading a playlist makes of it
-        qint64 DurationMSecs;     // what GetMediaDuration answers, in milliseconds
-    } cases[] = {
-            {{V::Ok, 3723456, 2, 2}, true, P::Playable, 3723456},
-            {{V::Ok, 86399999, 1, 1}, true, P::Playable, 86399999},
-            // A file with an undecodable stream is refused, but still measured.
-            {{V::Partial, 1500, 2, 1}, false, P::Unplayable, 1500},
-            {{V::Fail, 1500, 2, 0}, false, P::Unplayable, 0},
-            {{V::NoAnswer, 1500, 1, 1}, false, P::NoAnswer, 0},
-            {{V::Ok, -1, 1, 1}, true, P::Playable, 0},
-            {{V::Ok, 86400000, 1, 1}, true, P::Playable, 0},
-            {{V::Ok, 0, 1, 1}, true, P::Playable, 0},
-    };
-    for (const auto &c : cases) {
-        TFakeProbe probe(c.Result);
-        EXPECT_EQ(CheckMediaFile(probe, "/srv/a.avi"), c.Playable) << Name(c.Result.Verdict);
-        EXPECT_EQ(CheckPlayability(probe, "/srv/a.avi"), c.Playability) << Name(c.Result.Verdict);
-        EXPECT_EQ(GetMediaDuration(probe, "/srv/a.avi"), DayTime::FromMSecs(c.DurationMSecs))
-                << Name(c.Result.Verdict) << ' ' << c.Result.DurationMSecs;
-    }
-
-    TThrowingProbe throwing;
-    EXPECT_FALSE(CheckMediaFile(throwing, "/srv/a.avi"));
-    EXPECT_EQ(CheckPlayability(throwing, "/srv/a.avi"), TPlayability::Unplayable);
-    EXPECT_EQ(GetMediaDuration(throwing, "/srv/a.avi"), 0.0);
-}
 
 TEST(FfmpegProbe, ClipsOfEveryKind)
 {
@@ -151,7 +82,7 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
         TProbeVerdict Verdict;
         int MediaStreams;
         int DecodableStreams;
-        int DurationMSecs; // as GetMediaDuration answers it; 0 means not measured
+        int DurationMSecs; // as the file check answers it; 0 means not measured
     } cases[] = {
             {"AVI", Path(TClip::Avi), V::Ok, 2, 2, ClipMSecs},
             {"MPEG-2 PS", Path(TClip::MpegPs), V::Ok, 2, 2, ClipMSecs},
@@ -181,8 +112,9 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
         EXPECT_EQ(result.Verdict, c.Verdict);
         EXPECT_EQ(result.MediaStreams, c.MediaStreams);
         EXPECT_EQ(result.DecodableStreams, c.DecodableStreams);
-        EXPECT_EQ(CheckMediaFile(c.Path), c.Verdict == V::Ok);
-        const double duration = GetMediaDuration(c.Path);
+        const TFileCheck check = Checked(c.Path);
+        EXPECT_EQ(check.Verdict == TFileVerdict::Playable, c.Verdict == V::Ok);
+        const double duration = check.Duration;
         if (c.DurationMSecs == 0)
             EXPECT_EQ(duration, 0.0);
         else
@@ -195,23 +127,22 @@ TEST(FfmpegProbe, DurationDropsTheFractionOfAMillisecond)
     TFfmpegProbe probe;
     const TProbeResult result = probe.Probe(Path(TClip::Wav));
     EXPECT_EQ(result.DurationMSecs, 500) << "500.875 ms";
-    EXPECT_EQ(GetMediaDuration(Path(TClip::Wav)), *MSecToTime(500));
+    EXPECT_EQ(Checked(Path(TClip::Wav)).Duration, *MSecToTime(500));
 }
 
 TEST(FfmpegProbe, NamesAreFileNamesWhateverTheyLookLike)
 {
     const QByteArray avi = ReadAll(Path(TClip::Avi));
-    EXPECT_TRUE(CheckMediaFile(WriteFile("Ролик «Новости» №1.avi", avi)));
+    EXPECT_EQ(Checked(WriteFile("Ролик «Новости» №1.avi", avi)).Verdict, TFileVerdict::Playable);
 
     // Relative, and with a colon that FFmpeg would take for a protocol.
     WriteFile("news:1.avi", avi);
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Folder().path()));
-    const bool playable = CheckMediaFile("news:1.avi");
-    const double duration = GetMediaDuration("news:1.avi");
+    const TFileCheck check = Checked("news:1.avi");
     QDir::setCurrent(previous);
-    EXPECT_TRUE(playable);
-    EXPECT_GT(duration, 0.0);
+    EXPECT_EQ(check.Verdict, TFileVerdict::Playable);
+    EXPECT_GT(check.Duration, 0.0);
 }
 
 // FFmpeg would open a FIFO and wait for a writer for ever, and read a device without end.
@@ -225,8 +156,7 @@ TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
     for (const QString &name : {fifo.Path(), link, QString("/dev/zero")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(probe.Probe(name).Verdict, TProbeVerdict::Fail);
-        EXPECT_FALSE(CheckMediaFile(name));
-        EXPECT_EQ(GetMediaDuration(name), 0.0);
+        EXPECT_EQ(Checked(name), (TFileCheck{TFileVerdict::NotRegular, 0}));
     }
 
     // A link to a clip is the clip.
