@@ -18,15 +18,15 @@ namespace {
 void FillBigPlayList(TPlayList &p, int count)
 {
     for (int i = 0; i < count; ++i) {
-        TAVIItem *item = p.AVIList().Add();
-        item->SetActive(i % 10 != 0);
-        item->SetCaption(QStringLiteral("Ролик номер %1 — «Новости дня»").arg(i));
-        item->SetFileName(QStringLiteral("/srv/video/Рекламные ролики/2026/клип-%1.mp4").arg(i));
-        item->SetSchedule(i % 3 == 0);
-        item->SetFirstRun(DayTime::EncodeTime(i % 24, i % 60, 0));
-        item->SetRepCount(i % 1000);
-        item->SetInterval(i % 120);
-        item->SetDuration((30 + i % 300) / 86400.0);
+        TClip &item = p.Clips.emplace_back();
+        item.Active = i % 10 != 0;
+        item.Caption = QStringLiteral("Ролик номер %1 — «Новости дня»").arg(i);
+        item.FileName = QStringLiteral("/srv/video/Рекламные ролики/2026/клип-%1.mp4").arg(i);
+        item.Schedule = i % 3 == 0;
+        item.FirstRun = DayTime::EncodeTime(i % 24, i % 60, 0);
+        item.RepCount = i % 1000;
+        item.Interval = i % 120;
+        item.Duration = (30 + i % 300) / 86400.0;
     }
 }
 
@@ -115,7 +115,7 @@ void BM_ReadPlayList(benchmark::State &state)
     const QByteArray text = WritePlayListText(p);
     for (auto _ : state) {
         auto read = ReadPlayListText(text);
-        if (!read || read.Value()->AVIList().Count() != 10000)
+        if (!read || int(read.Value()->Clips.size()) != 10000)
             state.SkipWithError("read failed");
     }
 }

@@ -11,30 +11,31 @@ QString CaptionOfFileName(const QString &fileName)
     return dot > 0 ? name.left(dot) : name;
 }
 
-TClipParams ClipParamsAt(const TFileListTable &files, int row)
+TClip ClipAt(const TFileListTable &files, int row)
 {
-    TClipParams params;
-    params.Active = files.IsActiveAt(row);
-    params.Caption = files.CaptionAt(row);
-    params.FileName = files.FileNameAt(row);
-    params.Schedule = files.IsScheduledAt(row);
-    params.FirstRun = files.FirstRunAt(row);
-    params.RepCount = files.RepCountAt(row);
-    params.Interval = files.IntervalAt(row);
-    return params;
+    TClip clip;
+    clip.Active = files.IsActiveAt(row);
+    clip.Caption = files.CaptionAt(row);
+    clip.FileName = files.FileNameAt(row);
+    clip.Schedule = files.IsScheduledAt(row);
+    clip.FirstRun = files.FirstRunAt(row);
+    clip.RepCount = files.RepCountAt(row);
+    clip.Interval = files.IntervalAt(row);
+    clip.Duration = files.DurationAt(row);
+    return clip;
 }
 
-void WriteClipParams(TFileListTable &files, const TClipParams &params, double duration)
+void WriteClip(TFileListTable &files, const TClip &clip)
 {
     using F = TFileListTable;
-    files.SetAsBoolean(F::Active, params.Active);
-    files.SetAsString(F::Caption, params.Caption);
-    files.SetAsString(F::FileName, params.FileName);
-    files.SetAsBoolean(F::Schedule, params.Schedule);
-    files.SetAsDateTime(F::FirstRun, params.FirstRun);
-    files.SetAsInteger(F::RepCount, params.RepCount);
-    files.SetAsInteger(F::Interval, params.Interval);
-    files.SetAsDateTime(F::Duration, duration);
+    files.SetAsBoolean(F::Active, clip.Active);
+    files.SetAsString(F::Caption, clip.Caption);
+    files.SetAsString(F::FileName, clip.FileName);
+    files.SetAsBoolean(F::Schedule, clip.Schedule);
+    files.SetAsDateTime(F::FirstRun, clip.FirstRun);
+    files.SetAsInteger(F::RepCount, clip.RepCount);
+    files.SetAsInteger(F::Interval, clip.Interval);
+    files.SetAsDateTime(F::Duration, clip.Duration);
 }
 
 int DeleteRecords(TFileListTable &files, const std::vector<TBookmark> &bookmarks)

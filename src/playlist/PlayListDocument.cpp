@@ -247,11 +247,10 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
         FHost.DocumentChanged();
     }
 
-    const TAVIList &items = playList.AVIList();
     QStringList names;
-    names.reserve(items.Count());
-    for (int i = 0; i < items.Count(); ++i)
-        names.append(items.Items(i)->FileName());
+    names.reserve(qsizetype(playList.Clips.size()));
+    for (const TClip &clip : playList.Clips)
+        names.append(clip.FileName);
 
     bool progressShown = false;
     TFileCheckOptions options;
@@ -277,11 +276,11 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
     }
 
     QStringList messages;
-    ::FillFileList(playList, FFileList, [&](const TAVIItem &item) {
-        const TFileVerdict verdict = verdicts.value(item.FileName(), TFileVerdict::Missing);
+    ::FillFileList(playList, FFileList, [&](const TClip &clip) {
+        const TFileVerdict verdict = verdicts.value(clip.FileName, TFileVerdict::Missing);
         if (verdict == TFileVerdict::Playable)
             return true;
-        messages.append(FileVerdictText(item.FileName(), verdict));
+        messages.append(FileVerdictText(clip.FileName, verdict));
         return false;
     });
     FLoading = false;

@@ -81,42 +81,40 @@ QString ConstantListText()
 
 void FillPlayList(const TFileListTable &fileList, TPlayList &playList)
 {
-    TAVIList &items = playList.AVIList();
-    items.Clear();
+    playList.Clips.clear();
     for (int row = 0; row < fileList.RecordCount(); ++row) {
-        TAVIItem *item = items.Add();
-        item->SetActive(fileList.IsActiveAt(row));
-        item->SetCaption(fileList.CaptionAt(row));
-        item->SetFileName(fileList.FileNameAt(row));
-        item->SetSchedule(fileList.IsScheduledAt(row));
-        item->SetFirstRun(fileList.FirstRunAt(row));
-        item->SetRepCount(fileList.RepCountAt(row));
-        item->SetInterval(fileList.IntervalAt(row));
-        item->SetDuration(fileList.DurationAt(row));
+        TClip clip;
+        clip.Active = fileList.IsActiveAt(row);
+        clip.Caption = fileList.CaptionAt(row);
+        clip.FileName = fileList.FileNameAt(row);
+        clip.Schedule = fileList.IsScheduledAt(row);
+        clip.FirstRun = fileList.FirstRunAt(row);
+        clip.RepCount = fileList.RepCountAt(row);
+        clip.Interval = fileList.IntervalAt(row);
+        clip.Duration = fileList.DurationAt(row);
+        playList.Clips.push_back(clip);
     }
 }
 
 void FillFileList(const TPlayList &playList,
                   TFileListTable &fileList,
-                  const std::function<bool(const TAVIItem &)> &accept)
+                  const std::function<bool(const TClip &)> &accept)
 {
     using F = TFileListTable;
     fileList.DisableControls();
     fileList.EmptyTable();
-    const TAVIList &items = playList.AVIList();
-    for (int i = 0; i < items.Count(); ++i) {
-        const TAVIItem &item = *items.Items(i);
-        if (accept && !accept(item))
+    for (const TClip &clip : playList.Clips) {
+        if (accept && !accept(clip))
             continue;
         fileList.Append();
-        fileList.SetAsBoolean(F::Active, item.Active());
-        fileList.SetAsString(F::Caption, item.Caption());
-        fileList.SetAsString(F::FileName, item.FileName());
-        fileList.SetAsBoolean(F::Schedule, item.Schedule());
-        fileList.SetAsDateTime(F::FirstRun, item.FirstRun());
-        fileList.SetAsInteger(F::RepCount, item.RepCount());
-        fileList.SetAsInteger(F::Interval, item.Interval());
-        fileList.SetAsDateTime(F::Duration, item.Duration());
+        fileList.SetAsBoolean(F::Active, clip.Active);
+        fileList.SetAsString(F::Caption, clip.Caption);
+        fileList.SetAsString(F::FileName, clip.FileName);
+        fileList.SetAsBoolean(F::Schedule, clip.Schedule);
+        fileList.SetAsDateTime(F::FirstRun, clip.FirstRun);
+        fileList.SetAsInteger(F::RepCount, clip.RepCount);
+        fileList.SetAsInteger(F::Interval, clip.Interval);
+        fileList.SetAsDateTime(F::Duration, clip.Duration);
         fileList.Post();
     }
     fileList.First();

@@ -88,4 +88,4 @@ void FillPlayList(const TFileListTable &fileList, TPlayList &playList);
 // item when it is empty), in item order, so the rows are numbered 1, 2, ... afresh.
 void FillFileList(const TPlayList &playList,
                   TFileListTable &fileList,
-                  const std::function<bool(const TAVIItem &)> &accept = {});
+                  const std::function<bool(const TClip &)> &accept = {});

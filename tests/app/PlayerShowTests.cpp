@@ -46,16 +46,16 @@ protected:
     {
         TPlayList playList;
         for (const TClipSpec &c : clips) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(c.Caption);
-            item->SetFileName(c.FileName);
-            item->SetDuration(0.3 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = c.Caption;
+            item.FileName = c.FileName;
+            item.Duration = 0.3 / 86400;
             if (c.FirstRun) {
-                item->SetSchedule(true);
+                item.Schedule = true;
                 const QTime t = QTime::fromString(QLatin1String(c.FirstRun), "HH:mm:ss");
-                item->SetFirstRun(t.msecsSinceStartOfDay() / 86400000.0);
-                item->SetRepCount(1);
+                item.FirstRun = t.msecsSinceStartOfDay() / 86400000.0;
+                item.RepCount = 1;
             }
         }
         const QString path = TestClips::Folder().filePath("show.apl");

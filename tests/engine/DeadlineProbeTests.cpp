@@ -137,10 +137,10 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
 
     TPlayList playList;
     for (const QString &name : {good, fifo.Path(), stalled.Path(), good}) {
-        TAVIItem *item = playList.AVIList().Add();
-        item->SetActive(true);
-        item->SetCaption(QFileInfo(name).fileName());
-        item->SetFileName(name);
+        TClip &item = playList.Clips.emplace_back();
+        item.Active = true;
+        item.Caption = QFileInfo(name).fileName();
+        item.FileName = name;
     }
     const QString list = dir.filePath("list.apl");
     ASSERT_TRUE(SavePlayListFile(list, playList).Ok());

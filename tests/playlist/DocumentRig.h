@@ -165,10 +165,10 @@ protected:
     {
         TPlayList playList;
         for (const QString &file : fileNames) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QFileInfo(file).fileName());
-            item->SetFileName(file);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QFileInfo(file).fileName();
+            item.FileName = file;
         }
         const QString path = Dir.filePath(name);
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
@@ -181,8 +181,8 @@ protected:
         EXPECT_TRUE(loaded.Ok()) << path.toStdString();
         QStringList captions;
         if (loaded.Ok()) {
-            for (int i = 0; i < loaded.PlayList->AVIList().Count(); ++i)
-                captions << loaded.PlayList->AVIList().Items(i)->Caption();
+            for (int i = 0; i < int(loaded.PlayList->Clips.size()); ++i)
+                captions << loaded.PlayList->Clips[size_t(i)].Caption;
         }
         return captions;
     }

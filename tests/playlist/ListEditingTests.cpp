@@ -90,31 +90,31 @@ TEST_F(DeleteRecordsTest, ARowAlreadyGoneIsSkipped)
     EXPECT_EQ(Captions(), QStringList({"A", "D", "E"}));
 }
 
-TEST(ListEditing, ClipParamsGoIntoARowAndComeBackUnchanged)
+TEST(ListEditing, AClipGoesIntoARowAndComesBackUnchanged)
 {
     TFileListTable files;
     files.Open();
-    TClipParams params;
-    params.Active = false;
-    params.Caption = QStringLiteral("Новости");
-    params.FileName = QStringLiteral("/video/news.avi");
-    params.Schedule = true;
-    params.FirstRun = 0.75;
-    params.RepCount = 12;
-    params.Interval = 60;
+    TClip clip;
+    clip.Active = false;
+    clip.Caption = QStringLiteral("Новости");
+    clip.FileName = QStringLiteral("/video/news.avi");
+    clip.Schedule = true;
+    clip.FirstRun = 0.75;
+    clip.RepCount = 12;
+    clip.Interval = 60;
+    clip.Duration = 0.001;
     files.Append();
-    WriteClipParams(files, params, 0.001);
+    WriteClip(files, clip);
     files.Post();
-    const TClipParams back = ClipParamsAt(files, 0);
-    EXPECT_EQ(back.Active, params.Active);
-    EXPECT_EQ(back.Caption, params.Caption);
-    EXPECT_EQ(back.FileName, params.FileName);
-    EXPECT_EQ(back.Schedule, params.Schedule);
-    EXPECT_EQ(back.FirstRun, params.FirstRun);
-    EXPECT_EQ(back.RepCount, params.RepCount);
-    EXPECT_EQ(back.Interval, params.Interval);
-    EXPECT_EQ(files.DurationAt(0), 0.001);
+    EXPECT_EQ(ClipAt(files, 0), clip);
     EXPECT_NE(files.FileIDAt(0), 0);
+}
+
+TEST(ListEditing, ANewClipIsActiveAndOtherwiseEmpty)
+{
+    TClip expected;
+    expected.Active = true;
+    EXPECT_EQ(NewClip(), expected);
 }
 
 TEST(MeasureMediaFiles, AnswersEveryNameInOrderProbingEachFileOnce)

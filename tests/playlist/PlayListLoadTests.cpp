@@ -45,10 +45,10 @@ protected:
     {
         TPlayList playList;
         for (const QString &name : fileNames) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QFileInfo(name).fileName());
-            item->SetFileName(name);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QFileInfo(name).fileName();
+            item.FileName = name;
         }
         const QString path = Dir.filePath("list.apl");
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());

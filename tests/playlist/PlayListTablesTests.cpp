@@ -9,15 +9,15 @@ namespace {
 void FillSample(TPlayList &p)
 {
     for (int i = 0; i < 3; ++i) {
-        TAVIItem *item = p.AVIList().Add();
-        item->SetActive(i != 1);
-        item->SetCaption(QStringLiteral("Ролик %1").arg(i));
-        item->SetFileName(QStringLiteral("/srv/video/%1.mp4").arg(i));
-        item->SetSchedule(i == 2);
-        item->SetFirstRun(i * 0.125);
-        item->SetRepCount(i * 3);
-        item->SetInterval(-i);
-        item->SetDuration(i / 86400.0);
+        TClip &item = p.Clips.emplace_back();
+        item.Active = i != 1;
+        item.Caption = QStringLiteral("Ролик %1").arg(i);
+        item.FileName = QStringLiteral("/srv/video/%1.mp4").arg(i);
+        item.Schedule = i == 2;
+        item.FirstRun = i * 0.125;
+        item.RepCount = i * 3;
+        item.Interval = -i;
+        item.Duration = i / 86400.0;
     }
 }
 } // namespace
@@ -58,17 +58,15 @@ TEST(PlayListTables, FieldsStandInTheirOrderWithTheirLabels)
 TEST(PlayListTables, ANewItemIsEmpty)
 {
     TPlayList p;
-    const TAVIItem *item = p.AVIList().Add();
-    EXPECT_FALSE(item->Active());
-    EXPECT_FALSE(item->Schedule());
-    EXPECT_EQ(item->RepCount(), 0);
-    EXPECT_EQ(item->Interval(), 0);
-    EXPECT_EQ(item->FirstRun(), 0.0);
-    EXPECT_EQ(item->Duration(), 0.0);
-    EXPECT_TRUE(item->Caption().isEmpty());
-    EXPECT_TRUE(item->FileName().isEmpty());
-    EXPECT_EQ(item->Collection(), &p.AVIList());
-    EXPECT_EQ(p.AVIList().GetOwner(), &p);
+    const TClip &item = p.Clips.emplace_back();
+    EXPECT_FALSE(item.Active);
+    EXPECT_FALSE(item.Schedule);
+    EXPECT_EQ(item.RepCount, 0);
+    EXPECT_EQ(item.Interval, 0);
+    EXPECT_EQ(item.FirstRun, 0.0);
+    EXPECT_EQ(item.Duration, 0.0);
+    EXPECT_TRUE(item.Caption.isEmpty());
+    EXPECT_TRUE(item.FileName.isEmpty());
 }
 
 TEST(PlayListTables, ItemsAndRowsCopyBothWaysFieldForField)
@@ -84,21 +82,9 @@ TEST(PlayListTables, ItemsAndRowsCopyBothWaysFieldForField)
         EXPECT_EQ(TMemTable::ToInteger(t.ValueAt(i, F::FileID)), i + 1);
 
     TPlayList copy;
-    copy.AVIList().Add(); // stale items are cleared first
+    copy.Clips.emplace_back(); // stale items are cleared first
     FillPlayList(t, copy);
-    ASSERT_EQ(copy.AVIList().Count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        const TAVIItem &a = *source.AVIList().Items(i);
-        const TAVIItem &b = *copy.AVIList().Items(i);
-        EXPECT_EQ(a.Active(), b.Active());
-        EXPECT_EQ(a.Caption(), b.Caption());
-        EXPECT_EQ(a.FileName(), b.FileName());
-        EXPECT_EQ(a.Schedule(), b.Schedule());
-        EXPECT_EQ(a.FirstRun(), b.FirstRun());
-        EXPECT_EQ(a.RepCount(), b.RepCount());
-        EXPECT_EQ(a.Interval(), b.Interval());
-        EXPECT_EQ(a.Duration(), b.Duration());
-    }
+    EXPECT_EQ(copy.Clips, source.Clips);
 }
 
 TEST(PlayListTables, LoadingRenumbersAndSkipsWhatTheCallerRefuses)
@@ -108,8 +94,7 @@ TEST(PlayListTables, LoadingRenumbersAndSkipsWhatTheCallerRefuses)
     TFileListTable t;
     t.Open();
     FillFileList(source, t);
-    FillFileList(
-            source, t, [](const TAVIItem &item) { return !item.FileName().endsWith("1.mp4"); });
+    FillFileList(source, t, [](const TClip &item) { return !item.FileName.endsWith("1.mp4"); });
     ASSERT_EQ(t.RecordCount(), 2);
     EXPECT_EQ(TMemTable::ToInteger(t.ValueAt(0, F::FileID)), 1);
     EXPECT_EQ(TMemTable::ToInteger(t.ValueAt(1, F::FileID)), 2);
@@ -155,17 +140,4 @@ TEST(PlayListTables, RowsTellTheirKindAndNumbersLeadToTheirRows)
     EXPECT_EQ(s.FromTimeAt(2), 0.251);
     EXPECT_EQ(s.ScheduleIDAt(1), 9);
     EXPECT_EQ(s.CaptionAt(1), "news");
-}
-
-TEST(PlayListTables, ListAssignTakesOverItems)
-{
-    TPlayList a;
-    TPlayList b;
-    FillSample(b);
-    a.AVIList().Add();
-    a.AVIList().Assign(std::move(b.AVIList()));
-    EXPECT_EQ(a.AVIList().Count(), 3);
-    EXPECT_EQ(b.AVIList().Count(), 0);
-    EXPECT_EQ(a.AVIList().Items(2)->Collection(), &a.AVIList());
-    EXPECT_EQ(a.AVIList().Items(2)->Caption(), QStringLiteral("Ролик 2"));
 }

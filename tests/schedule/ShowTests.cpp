@@ -86,16 +86,16 @@ protected:
                 QFile f(file);
                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             }
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QString::fromUtf8(c.Caption));
-            item->SetFileName(file);
-            item->SetDuration(10.0 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QString::fromUtf8(c.Caption);
+            item.FileName = file;
+            item.Duration = 10.0 / 86400;
             if (c.FirstRun) {
-                item->SetSchedule(true);
-                item->SetFirstRun(At(c.FirstRun));
-                item->SetRepCount(c.RepCount);
-                item->SetInterval(c.Interval);
+                item.Schedule = true;
+                item.FirstRun = At(c.FirstRun);
+                item.RepCount = c.RepCount;
+                item.Interval = c.Interval;
             }
         }
         const QString path = Dir.filePath("show.apl");

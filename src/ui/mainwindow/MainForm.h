@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/mainwindow/ActionPictures.h"
 #include "playlist/ListEditing.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFileCheck.h"
-#include "schedule/RowHighlight.h"
 #include "playlist/Settings.h"
+#include "schedule/RowHighlight.h"
+#include "ui/mainwindow/ActionPictures.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -87,7 +87,7 @@ public:
         // The files chosen in the dialog that adds several (none: cancelled), and the clip
         // dialog with its answer and its measure of the file.
         std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
-        std::function<bool(TClipParams &params, TFileMeasure *measured)> EditClip;
+        std::function<bool(TClip &clip, TFileMeasure *measured)> EditClip;
     };
 
     static constexpr QSize DesignedClientSize{881, 602};
@@ -188,10 +188,10 @@ private:
     void EditFile();
     void DeleteFiles();
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    bool RunClipDialog(TClipParams &params, TFileMeasure *measured);
+    bool RunClipDialog(TClip &clip, TFileMeasure *measured);
     // Writes one row, appended, inserted or edited as `start` begins it; its post rebuilds
     // nothing by itself.
-    void WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration);
+    void WriteClipRow(void (TMemTable::*start)(), const TClip &clip);
     // After a command changed the rows: the schedule, the commands and the status bar.
     void ListChanged();
     QStringList ChooseMediaFiles(const TFileChoice &choice);

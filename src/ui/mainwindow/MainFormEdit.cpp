@@ -1,9 +1,9 @@
-#include "ui/dialogs/AddFilesDialog.h"
-#include "ui/grid/DataGrid.h"
-#include "ui/dialogs/ClipDialog.h"
-#include "ui/mainwindow/MainForm.h"
-#include "ui/dialogs/ProgressBanner.h"
 #include "schedule/Show.h"
+#include "ui/dialogs/AddFilesDialog.h"
+#include "ui/dialogs/ClipDialog.h"
+#include "ui/dialogs/ProgressBanner.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,10 +56,12 @@ void TMainForm::acSelectAllExecute()
 
 void TMainForm::AddFile()
 {
-    TClipParams params;
+    TClip clip = NewClip();
     TFileMeasure measured;
-    if (RunClipDialog(params, &measured))
-        WriteClipRow(&TMemTable::Append, params, measured.Duration);
+    if (RunClipDialog(clip, &measured)) {
+        clip.Duration = measured.Duration;
+        WriteClipRow(&TMemTable::Append, clip);
+    }
     ListChanged();
 }
 
@@ -110,12 +112,11 @@ void TMainForm::AddFiles()
             }
             // Inserted before the current row, which the new row becomes: each next file
             // lands above the one before it.
-            TClipParams params;
-            params.Caption = CaptionOfFileName(name);
-            params.FileName = name;
-            WriteClipRow(answer == mrNo ? &TMemTable::Append : &TMemTable::Insert,
-                         params,
-                         measure.Duration);
+            TClip clip = NewClip();
+            clip.Caption = CaptionOfFileName(name);
+            clip.FileName = name;
+            clip.Duration = measure.Duration;
+            WriteClipRow(answer == mrNo ? &TMemTable::Append : &TMemTable::Insert, clip);
         }
         files.EnableControls();
         for (const QString &problem : std::as_const(problems))
@@ -131,11 +132,13 @@ void TMainForm::EditFile()
     const TBookmark bookmark = files.GetBookmark();
     const int row = files.IndexOf(bookmark);
     if (row >= 0) {
-        TClipParams params = ClipParamsAt(files, row);
+        TClip clip = ClipAt(files, row);
         TFileMeasure measured;
         // The show runs on while the dialog is open; the row is found again by its bookmark.
-        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark))
-            WriteClipRow(&TMemTable::Edit, params, measured.Duration);
+        if (RunClipDialog(clip, &measured) && files.GotoBookmark(bookmark)) {
+            clip.Duration = measured.Duration;
+            WriteClipRow(&TMemTable::Edit, clip);
+        }
     }
     ListChanged();
 }
@@ -155,12 +158,12 @@ void TMainForm::DeleteFiles()
     ListChanged();
 }
 
-void TMainForm::WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration)
+void TMainForm::WriteClipRow(void (TMemTable::*start)(), const TClip &clip)
 {
     TFileListTable &files = FShow.FileList();
     const QScopedValueRollback loading(FLoading, true);
     (files.*start)();
-    WriteClipParams(files, params, duration);
+    WriteClip(files, clip);
     files.Post();
 }
 
@@ -189,16 +192,16 @@ bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool check
     return moved;
 }
 
-bool TMainForm::RunClipDialog(TClipParams &params, TFileMeasure *measured)
+bool TMainForm::RunClipDialog(TClip &clip, TFileMeasure *measured)
 {
     if (FOptions.EditClip)
-        return FOptions.EditClip(params, measured);
+        return FOptions.EditClip(clip, measured);
     TFileParamsOptions options;
     options.Probe = FOptions.Probe;
     options.Ask = FOptions.Ask;
-    const bool accepted = EditFileParams(params, options, measured);
+    const bool accepted = EditFileParams(clip, options, measured);
     if (accepted)
-        FClipFolder = QFileInfo(params.FileName).absolutePath();
+        FClipFolder = QFileInfo(clip.FileName).absolutePath();
     return accepted;
 }
 

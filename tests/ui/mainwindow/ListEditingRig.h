@@ -42,7 +42,7 @@ protected:
             }
             return chosen;
         };
-        options.EditClip = [this](TClipParams &params, TFileMeasure *measured) {
+        options.EditClip = [this](TClip &params, TFileMeasure *measured) {
             DialogGot.push_back(params);
             if (!ClipAnswer)
                 return false;
@@ -98,8 +98,8 @@ protected:
 
     std::deque<QStringList> ChosenFiles;
     std::vector<TFileChoice> FileChoices;
-    std::optional<TClipParams> ClipAnswer;
-    std::vector<TClipParams> DialogGot;
+    std::optional<TClip> ClipAnswer;
+    std::vector<TClip> DialogGot;
     // Every probe takes a tenth of a second.
     std::atomic<bool> Slow = false;
     std::optional<QSignalSpy> Rebuilt;

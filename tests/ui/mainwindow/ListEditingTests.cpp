@@ -195,7 +195,7 @@ TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)
     Make();
     Load({"P", "R"});
     Show.FileList().SetRecNo(1);
-    TClipParams clip;
+    TClip clip = NewClip();
     clip.Active = false;
     clip.Caption = QStringLiteral("новости");
     clip.FileName = File("news.avi");
@@ -208,7 +208,7 @@ TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)
 
     // The dialog opened with the values of a new row.
     ASSERT_EQ(DialogGot.size(), 1u);
-    const TClipParams &given = DialogGot[0];
+    const TClip &given = DialogGot[0];
     EXPECT_TRUE(given.Active);
     EXPECT_TRUE(given.Caption.isEmpty() && given.FileName.isEmpty());
     EXPECT_FALSE(given.Schedule);
@@ -250,7 +250,7 @@ TEST_F(ListEditingTest, EditingWritesTheDialogsValuesBackAndMeasuresTheFileAnew)
     EXPECT_FALSE(Form->Document().Modified()) << "a cancelled dialog changes nothing";
 
     // The same file: its length is measured again all the same.
-    TClipParams clip = DialogGot[0];
+    TClip clip = DialogGot[0];
     clip.Caption = QStringLiteral("утро");
     clip.Schedule = true;
     clip.FirstRun = Hms(10, 30, 0) / double(MSecsPerDay);
@@ -319,7 +319,7 @@ TEST_F(ListEditingTest, KeysAndDoubleClickInTheGridRunTheCommandsWhenTheyAreEnab
     EXPECT_TRUE(DialogGot.empty());
 
     // Insert adds through the dialog.
-    TClipParams clip;
+    TClip clip = NewClip();
     clip.Caption = QStringLiteral("A");
     clip.FileName = File("A.avi");
     ClipAnswer = clip;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/dialogs/ThemeGuard.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListFormat.h"
 #include "schedule/FakeGraph.h"
 #include "schedule/FakeTime.h"
 #include "schedule/Show.h"
-#include "ui/mainwindow/MainForm.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/ThemeGuard.h"
 #include "ui/grid/TableModels.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QColor>
@@ -100,14 +100,14 @@ protected:
         for (const TItem &i : items) {
             const QString file = Dir.filePath(i.Name + QStringLiteral(".avi"));
             QFile(file).open(QIODevice::WriteOnly);
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(i.Name);
-            item->SetFileName(file);
-            item->SetSchedule(i.Schedule);
-            item->SetFirstRun(i.FirstRun);
-            item->SetRepCount(1);
-            item->SetDuration(5.0 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = i.Name;
+            item.FileName = file;
+            item.Schedule = i.Schedule;
+            item.FirstRun = i.FirstRun;
+            item.RepCount = 1;
+            item.Duration = 5.0 / 86400;
         }
         const QString path = Dir.filePath(name);
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
