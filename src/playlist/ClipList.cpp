@@ -178,3 +178,25 @@ void TClipList::ReplaceAll(const std::vector<TClip> &clips)
         FRows.push_back({FNextId++, WithListTextRules(clip)});
     emit Replaced();
 }
+
+void FillPlayList(const TClipList &clips, TPlayList &playList)
+{
+    playList.Clips = clips.Clips();
+}
+
+void FillFileList(const TPlayList &playList,
+                  TClipList &clips,
+                  const std::function<bool(const TClip &)> &accept)
+{
+    if (!accept) {
+        clips.ReplaceAll(playList.Clips);
+        return;
+    }
+    std::vector<TClip> accepted;
+    accepted.reserve(playList.Clips.size());
+    for (const TClip &clip : playList.Clips) {
+        if (accept(clip))
+            accepted.push_back(clip);
+    }
+    clips.ReplaceAll(accepted);
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "playlist/Clip.h"
+#include "playlist/PlayList.h"
 
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
 // The playlist's rows as the operator edits them. Each row has an id, numbered 1, 2, ... in
@@ -79,3 +81,12 @@ private:
     std::vector<TRow> FRows;
     qint32 FNextId = 1;
 };
+
+// Copies every row, in list order, into the playlist's items (which are cleared first).
+void FillPlayList(const TClipList &clips, TPlayList &playList);
+
+// Replaces the list with the items that `accept` lets through (every item when it is empty),
+// in item order, so the rows are numbered 1, 2, ... afresh.
+void FillFileList(const TPlayList &playList,
+                  TClipList &clips,
+                  const std::function<bool(const TClip &)> &accept = {});

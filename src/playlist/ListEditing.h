@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/PlayListTables.h"
+#include "playlist/Clip.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,13 +20,3 @@ inline TClip NewClip()
 // counts as a folder separator too, as in names written on Windows; a leading dot does not
 // start an extension.
 QString CaptionOfFileName(const QString &fileName);
-
-// The clip of a row.
-TClip ClipAt(const TFileListTable &files, int row);
-
-// Writes the clip into the current row, which is being inserted or edited; the caller posts it.
-void WriteClip(TFileListTable &files, const TClip &clip);
-
-// Deletes the rows with these bookmarks (those still there), from the last in table order to
-// the first; all rows at once empty the table. Returns how many were deleted.
-int DeleteRecords(TFileListTable &files, const std::vector<TBookmark> &bookmarks);

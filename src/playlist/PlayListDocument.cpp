@@ -31,7 +31,7 @@ QString ProgressText(int checked, int total)
 
 } // namespace
 
-TPlayListDocument::TPlayListDocument(TFileListTable &fileList,
+TPlayListDocument::TPlayListDocument(TClipList &fileList,
                                      IDocumentHost &host,
                                      const TSettings &settings,
                                      const QString &homeDir)
@@ -40,12 +40,25 @@ TPlayListDocument::TPlayListDocument(TFileListTable &fileList,
     , FSettings(settings)
     , FHomeDir(homeDir)
 {
-    FFileList.AddListener(this);
+    // A row added or changed marks the document modified; so does a list filled from
+    // elsewhere (a load marks itself unmodified afterwards). Moves and deletions are marked by
+    // whoever makes them (SetModified).
+    FConnections = {
+            QObject::connect(&FFileList, &TClipList::RowsInserted, [this] { MarkModified(); }),
+            QObject::connect(&FFileList, &TClipList::RowChanged, [this] { MarkModified(); }),
+            QObject::connect(&FFileList,
+                             &TClipList::Replaced,
+                             [this] {
+                                 if (!FFileList.IsEmpty())
+                                     MarkModified();
+                             }),
+    };
 }
 
 TPlayListDocument::~TPlayListDocument()
 {
-    FFileList.RemoveListener(this);
+    for (const QMetaObject::Connection &connection : FConnections)
+        QObject::disconnect(connection);
 }
 
 int TPlayListDocument::Message(const QString &text,
@@ -61,16 +74,6 @@ int TPlayListDocument::Message(const QString &text,
 void TPlayListDocument::Error(const QString &text)
 {
     Message(text, mkError, OkOnly, mbOK, mbOK);
-}
-
-void TPlayListDocument::AfterInsert(TMemTable &)
-{
-    MarkModified();
-}
-
-void TPlayListDocument::AfterEdit(TMemTable &)
-{
-    MarkModified();
 }
 
 void TPlayListDocument::SetModified()
@@ -149,7 +152,7 @@ void TPlayListDocument::NewPlayList()
     if (FLoading)
         return;
     if (ConfirmSave() != mrCancel) {
-        FFileList.EmptyTable();
+        FFileList.Clear();
         FHasFileName = false;
         FFileName = UntitledName();
         FModified = false;
@@ -351,8 +354,6 @@ void TPlayListDocument::SavePlayListAs()
 
 void TPlayListDocument::FillPlayList(TPlayList &playList)
 {
-    // A row still being typed into is saved as it stands.
-    FFileList.Post();
     ::FillPlayList(FFileList, playList);
 }
 

@@ -73,7 +73,7 @@ QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded)
 } // namespace PlayListLoadText
 
 bool LoadPlayListRows(const QString &fileName,
-                      TFileListTable &fileList,
+                      TClipList &fileList,
                       const TPlayListLoadChecks &checks)
 {
     const auto report = [&checks](const QString &message) {

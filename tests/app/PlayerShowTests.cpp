@@ -125,7 +125,7 @@ TEST_F(PlayerShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenThey
     EXPECT_EQ(Reports,
               QStringList({"Файл \"" + missing + "\" не существует!",
                            "Файл \"" + text + "\" неизвестного формата!"}));
-    EXPECT_EQ(show->FileList().RecordCount(), 2);
+    EXPECT_EQ(show->FileList().Count(), 2);
 
     // A file spoilt after loading fails as it starts; the loop goes on without it.
     Reports.clear();

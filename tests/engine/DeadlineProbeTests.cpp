@@ -154,10 +154,9 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
     checks.Report = [&](const QString &message) {
         reports << message;
     };
-    TFileListTable rows;
-    rows.Open();
+    TClipList rows;
     ASSERT_TRUE(LoadPlayListRows(list, rows, checks));
-    EXPECT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows.Count(), 2);
     EXPECT_EQ(reports,
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
                            "Файл \"" + stalled.Path() + "\" не отвечает!"}));

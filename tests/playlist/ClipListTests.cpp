@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "playlist/ClipList.h"
+#include "playlist/PlayList.h"
 
 #include <gtest/gtest.h>
 
@@ -446,4 +447,62 @@ TEST(ClipList, ClipsCopiesTheRowsInOrder)
     ASSERT_EQ(clips.size(), 3u);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(clips[size_t(row)], list.At(row));
+}
+
+namespace {
+void FillSample(TPlayList &p)
+{
+    for (int i = 0; i < 3; ++i) {
+        TClip &item = p.Clips.emplace_back();
+        item.Active = i != 1;
+        item.Caption = QStringLiteral("Ролик %1").arg(i);
+        item.FileName = QStringLiteral("/srv/video/%1.mp4").arg(i);
+        item.Schedule = i == 2;
+        item.FirstRun = i * 0.125;
+        item.RepCount = i * 3;
+        item.Interval = -i;
+        item.Duration = i / 86400.0;
+    }
+}
+} // namespace
+
+TEST(ClipList, ItemsAndRowsCopyBothWaysFieldForField)
+{
+    TPlayList source;
+    FillSample(source);
+    TClipList list;
+    FillFileList(source, list);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(Ids(list), (std::vector<qint32>{1, 2, 3}));
+
+    TPlayList copy;
+    copy.Clips.emplace_back(); // stale items are cleared first
+    FillPlayList(list, copy);
+    EXPECT_EQ(copy.Clips, source.Clips);
+}
+
+TEST(ClipList, LoadingRenumbersAndSkipsWhatTheCallerRefuses)
+{
+    TPlayList source;
+    FillSample(source);
+    TClipList list;
+    FillFileList(source, list);
+    TRecorder heard(list);
+    FillFileList(source, list, [](const TClip &item) { return !item.FileName.endsWith("1.mp4"); });
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(Ids(list), (std::vector<qint32>{1, 2}));
+    EXPECT_EQ(list.At(1).Caption, QStringLiteral("Ролик 2"));
+    EXPECT_EQ(heard.Events, QStringList({"AboutToReplace", "Replaced"})) << "one change";
+}
+
+TEST(ClipList, LoadedItemsTakeTheListsTextRules)
+{
+    TPlayList source;
+    TClip &item = source.Clips.emplace_back();
+    item.Caption = QString(300, QLatin1Char('Z'));
+    item.FileName = "/" + QString(300, QLatin1Char('Y'));
+    TClipList list;
+    FillFileList(source, list);
+    EXPECT_EQ(list.At(0).Caption.size(), 255);
+    EXPECT_EQ(list.At(0).FileName.size(), 301) << "paths are kept whole";
 }

@@ -134,8 +134,6 @@ private:
 class DocumentRig : public ::testing::Test
 {
 protected:
-    using F = TFileListTable;
-
     DocumentRig()
     {
         if (!QCoreApplication::instance()) {
@@ -144,7 +142,6 @@ protected:
             static char *argv[] = {name, nullptr};
             FApp = std::make_unique<QCoreApplication>(argc, argv);
         }
-        Rows.Open();
         QDir(Dir.path()).mkpath("home");
         Doc = std::make_unique<TPlayListDocument>(Rows, Host, Settings, Home());
     }
@@ -189,24 +186,24 @@ protected:
 
     void AddRow(const QString &caption)
     {
-        Rows.Append();
-        Rows.SetAsString(F::Caption, caption);
-        Rows.SetAsString(F::FileName, Dir.filePath(caption));
-        Rows.Post();
+        TClip clip;
+        clip.Caption = caption;
+        clip.FileName = Dir.filePath(caption);
+        Rows.Append(clip);
     }
 
     QStringList Captions() const
     {
         QStringList captions;
-        for (int row = 0; row < Rows.RecordCount(); ++row)
-            captions << TMemTable::ToString(Rows.ValueAt(row, F::Caption));
+        for (int row = 0; row < Rows.Count(); ++row)
+            captions << Rows.At(row).Caption;
         return captions;
     }
 
     std::unique_ptr<QCoreApplication> FApp;
     QTemporaryDir Dir;
     TSettings Settings;
-    TFileListTable Rows;
+    TClipList Rows;
     TFakeDocumentHost Host;
     std::unique_ptr<TPlayListDocument> Doc;
 };

@@ -72,14 +72,15 @@ protected:
     QStringList Captions() const
     {
         QStringList captions;
-        for (int row = 0; row < Show.FileList().RecordCount(); ++row)
-            captions << Show.FileList().CaptionAt(row);
+        for (int row = 0; row < Show.FileList().Count(); ++row)
+            captions << Show.FileList().At(row).Caption;
         return captions;
     }
     QString CurrentCaption() const
     {
-        const TFileListTable &files = Show.FileList();
-        return files.RecNo() > 0 ? files.CaptionAt(files.RecNo() - 1) : QString();
+        const TClipList &files = Show.FileList();
+        const int row = FileRecNo() - 1;
+        return row >= 0 && row < files.Count() ? files.At(row).Caption : QString();
     }
 
     void SelectRows(const std::vector<int> &rows)

@@ -7,6 +7,7 @@
 #include "schedule/Show.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/ThemeGuard.h"
+#include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -117,12 +118,23 @@ protected:
     // Edits a row as the grid would: the document is modified.
     void EditFirstRow()
     {
-        TFileListTable &files = Show.FileList();
-        files.First();
-        files.Edit();
-        files.SetValue(TFileListTable::Caption, QStringLiteral("другое"));
-        files.Post();
+        TClipList &files = Show.FileList();
+        TClip clip = files.At(0);
+        clip.Caption = QStringLiteral("другое");
+        files.Update(0, clip);
     }
+
+    // A grid's current row, counted from 1; 0 when there is none.
+    static int RecNo(const TDataGrid &grid) { return grid.currentIndex().row() + 1; }
+    int FileRecNo() const { return RecNo(Form->FileGrid()); }
+    // Makes a row current as a click on its caption would.
+    static void SetRecNo(TDataGrid &grid, int recNo)
+    {
+        grid.selectionModel()->setCurrentIndex(grid.model()->index(recNo - 1, 1),
+                                               QItemSelectionModel::ClearAndSelect
+                                                       | QItemSelectionModel::Rows);
+    }
+    void SetFileRecNo(int recNo) { SetRecNo(Form->FileGrid(), recNo); }
 
     QMap<TMainForm::TCommand, bool> Enabled() const
     {
