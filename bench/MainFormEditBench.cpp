@@ -96,7 +96,7 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
 
         bool arrived = files.Count() == before + names.size();
         for (int i = 0; arrived && i < names.size(); ++i)
-            arrived = files.FileNameAt(before + i) == names[i];
+            arrived = files.At(before + i).FileName == names[i];
         if (!arrived) {
             std::fprintf(stderr,
                          "pass %d: %d rows added, not the %lld files in their order\n",

@@ -137,7 +137,7 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
 
     TPlayList playList;
     for (const QString &name : {good, fifo.Path(), stalled.Path(), good}) {
-        TClip &item = playList.Clips.emplace_back();
+        ::TClip &item = playList.Clips.emplace_back();
         item.Active = true;
         item.Caption = QFileInfo(name).fileName();
         item.FileName = name;

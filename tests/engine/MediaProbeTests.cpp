@@ -153,20 +153,20 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
         int DecodableStreams;
         int DurationMSecs; // as GetMediaDuration answers it; 0 means not measured
     } cases[] = {
-            {"AVI", Path(TClip::Avi), V::Ok, 2, 2, ClipMSecs},
-            {"MPEG-2 PS", Path(TClip::MpegPs), V::Ok, 2, 2, ClipMSecs},
-            {"WMV", Path(TClip::Wmv), V::Ok, 2, 2, ClipMSecs},
-            {"MP4", Path(TClip::Mp4), V::Ok, 2, 2, ClipMSecs},
-            {"WAV", Path(TClip::Wav), V::Ok, 1, 1, WavMSecs},
-            {"raw H.264 has no length", Path(TClip::RawH264), V::Ok, 1, 1, 0},
-            {"cover art ignored", Path(TClip::Mp3WithCover), V::Ok, 1, 1, ClipMSecs},
-            {"timecode track ignored", Path(TClip::MovWithTimecode), V::Ok, 2, 2, ClipMSecs},
-            {"no audio decoder", Path(TClip::AviAudioUndecodable), V::Partial, 2, 1, ClipMSecs},
-            {"no video decoder", Path(TClip::AviVideoUndecodable), V::Partial, 2, 1, ClipMSecs},
-            {"nothing decodable", Path(TClip::AviNothingDecodable), V::Fail, 2, 0, 0},
-            {"MP4 cut before its index", Path(TClip::TruncatedMp4), V::Fail, 0, 0, 0},
-            {"text named .avi", Path(TClip::TextAvi), V::Fail, 0, 0, 0},
-            {"empty file", Path(TClip::Empty), V::Fail, 0, 0, 0},
+            {"AVI", Path(TestClips::TClip::Avi), V::Ok, 2, 2, ClipMSecs},
+            {"MPEG-2 PS", Path(TestClips::TClip::MpegPs), V::Ok, 2, 2, ClipMSecs},
+            {"WMV", Path(TestClips::TClip::Wmv), V::Ok, 2, 2, ClipMSecs},
+            {"MP4", Path(TestClips::TClip::Mp4), V::Ok, 2, 2, ClipMSecs},
+            {"WAV", Path(TestClips::TClip::Wav), V::Ok, 1, 1, WavMSecs},
+            {"raw H.264 has no length", Path(TestClips::TClip::RawH264), V::Ok, 1, 1, 0},
+            {"cover art ignored", Path(TestClips::TClip::Mp3WithCover), V::Ok, 1, 1, ClipMSecs},
+            {"timecode track ignored", Path(TestClips::TClip::MovWithTimecode), V::Ok, 2, 2, ClipMSecs},
+            {"no audio decoder", Path(TestClips::TClip::AviAudioUndecodable), V::Partial, 2, 1, ClipMSecs},
+            {"no video decoder", Path(TestClips::TClip::AviVideoUndecodable), V::Partial, 2, 1, ClipMSecs},
+            {"nothing decodable", Path(TestClips::TClip::AviNothingDecodable), V::Fail, 2, 0, 0},
+            {"MP4 cut before its index", Path(TestClips::TClip::TruncatedMp4), V::Fail, 0, 0, 0},
+            {"text named .avi", Path(TestClips::TClip::TextAvi), V::Fail, 0, 0, 0},
+            {"empty file", Path(TestClips::TClip::Empty), V::Fail, 0, 0, 0},
             {"missing file", Folder().filePath("missing.avi"), V::Fail, 0, 0, 0},
             {"folder", Folder().path(), V::Fail, 0, 0, 0},
             {"empty name", QString(), V::Fail, 0, 0, 0},
@@ -193,14 +193,14 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
 TEST(FfmpegProbe, DurationDropsTheFractionOfAMillisecond)
 {
     TFfmpegProbe probe;
-    const TProbeResult result = probe.Probe(Path(TClip::Wav));
+    const TProbeResult result = probe.Probe(Path(TestClips::TClip::Wav));
     EXPECT_EQ(result.DurationMSecs, 500) << "500.875 ms";
-    EXPECT_EQ(GetMediaDuration(Path(TClip::Wav)), *MSecToTime(500));
+    EXPECT_EQ(GetMediaDuration(Path(TestClips::TClip::Wav)), *MSecToTime(500));
 }
 
 TEST(FfmpegProbe, NamesAreFileNamesWhateverTheyLookLike)
 {
-    const QByteArray avi = ReadAll(Path(TClip::Avi));
+    const QByteArray avi = ReadAll(Path(TestClips::TClip::Avi));
     EXPECT_TRUE(CheckMediaFile(WriteFile("Ролик «Новости» №1.avi", avi)));
 
     // Relative, and with a colon that FFmpeg would take for a protocol.
@@ -231,7 +231,7 @@ TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
 
     // A link to a clip is the clip.
     const QString clip = dir.filePath("clip.avi");
-    ASSERT_TRUE(QFile::link(Path(TClip::Avi), clip));
+    ASSERT_TRUE(QFile::link(Path(TestClips::TClip::Avi), clip));
     EXPECT_EQ(probe.Probe(clip).Verdict, TProbeVerdict::Ok);
 }
 
@@ -239,7 +239,7 @@ TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
 // held here by a lease until well past the limit): the probe gives up instead of reading on.
 TEST(FfmpegProbe, GivesUpOnAFileThatAnswersAfterItsTimeLimit)
 {
-    const QByteArray avi = ReadAll(Path(TClip::Avi));
+    const QByteArray avi = ReadAll(Path(TestClips::TClip::Avi));
     QTemporaryDir dir;
     for (const int limitMSecs : {300, 60000}) {
         SCOPED_TRACE(limitMSecs);
