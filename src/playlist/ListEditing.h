@@ -3,9 +3,6 @@
 #include "playlist/Clip.h"
 
 #include <QString>
-#include <QtGlobal>
-
-#include <vector>
 
 // A clip as a new row starts: active, its other values empty.
 inline TClip NewClip()
