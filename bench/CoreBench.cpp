@@ -2,8 +2,8 @@
 // 999 repetitions each, a schedule of hand-edited files with the largest repetition count, and
 // a playlist of 10,000 items.
 #include "base/DayTime.h"
+#include "playlist/ClipList.h"
 #include "playlist/PlayListFormat.h"
-#include "playlist/PlayListTables.h"
 #include "schedule/ScheduleBuilder.h"
 
 #include <QFile>
@@ -18,47 +18,44 @@ namespace {
 void FillBigPlayList(TPlayList &p, int count)
 {
     for (int i = 0; i < count; ++i) {
-        TAVIItem *item = p.AVIList().Add();
-        item->SetActive(i % 10 != 0);
-        item->SetCaption(QStringLiteral("Ролик номер %1 — «Новости дня»").arg(i));
-        item->SetFileName(QStringLiteral("/srv/video/Рекламные ролики/2026/клип-%1.mp4").arg(i));
-        item->SetSchedule(i % 3 == 0);
-        item->SetFirstRun(DayTime::EncodeTime(i % 24, i % 60, 0));
-        item->SetRepCount(i % 1000);
-        item->SetInterval(i % 120);
-        item->SetDuration((30 + i % 300) / 86400.0);
+        TClip &item = p.Clips.emplace_back();
+        item.Active = i % 10 != 0;
+        item.Caption = QStringLiteral("Ролик номер %1 — «Новости дня»").arg(i);
+        item.FileName = QStringLiteral("/srv/video/Рекламные ролики/2026/клип-%1.mp4").arg(i);
+        item.Schedule = i % 3 == 0;
+        item.FirstRun = DayTime::EncodeTime(i % 24, i % 60, 0);
+        item.RepCount = i % 1000;
+        item.Interval = i % 120;
+        item.Duration = (30 + i % 300) / 86400.0;
     }
 }
 
 // Starts one second apart, so 60 of the files never collide and the rest mostly do: about
 // 60,000 rows survive, the most a day of whole seconds leaves for this list.
-void FillBigFileList(TFileListTable &t)
+void FillBigFileList(TClipList &t)
 {
-    using F = TFileListTable;
-    t.Open();
     for (int i = 0; i < 100; ++i) {
-        t.Append();
-        t.SetAsBoolean(F::Active, true);
-        t.SetAsBoolean(F::Schedule, true);
-        t.SetAsString(F::Caption, QStringLiteral("Файл %1").arg(i));
-        t.SetAsString(F::FileName, QStringLiteral("/srv/video/%1.mp4").arg(i));
-        t.SetAsDateTime(F::FirstRun, DayTime::EncodeTime(6, 0, i));
-        t.SetAsInteger(F::RepCount, 999);
-        t.SetAsInteger(F::Interval, 1);
-        t.SetAsDateTime(F::Duration, 20 / 86400.0);
-        t.Post();
+        TClip clip;
+        clip.Active = true;
+        clip.Schedule = true;
+        clip.Caption = QStringLiteral("Файл %1").arg(i);
+        clip.FileName = QStringLiteral("/srv/video/%1.mp4").arg(i);
+        clip.FirstRun = DayTime::EncodeTime(6, 0, i);
+        clip.RepCount = 999;
+        clip.Interval = 1;
+        clip.Duration = 20 / 86400.0;
+        t.Append(clip);
     }
 }
 
 void BM_RebuildSchedule(benchmark::State &state)
 {
-    TFileListTable files;
-    TScheduleTable schedule;
+    TClipList files;
+    TDaySchedule schedule;
     FillBigFileList(files);
-    schedule.Open();
     for (auto _ : state)
-        RebuildSchedule(files, schedule);
-    state.counters["rows"] = schedule.RecordCount();
+        schedule.Replace(BuildSchedule(files));
+    state.counters["rows"] = schedule.Count();
 }
 BENCHMARK(BM_RebuildSchedule)->Unit(benchmark::kMillisecond);
 
@@ -66,26 +63,23 @@ BENCHMARK(BM_RebuildSchedule)->Unit(benchmark::kMillisecond);
 // one-minute file beside it: the dialog stops at 999, the file does not.
 void BM_RebuildScheduleLargestRepCount(benchmark::State &state)
 {
-    using F = TFileListTable;
-    TFileListTable files;
-    TScheduleTable schedule;
-    files.Open();
+    TClipList files;
+    TDaySchedule schedule;
     for (const qint32 interval : {qint32(state.range(0)), qint32(1)}) {
-        files.Append();
-        files.SetAsBoolean(F::Active, true);
-        files.SetAsBoolean(F::Schedule, true);
-        files.SetAsString(F::Caption, QStringLiteral("Файл"));
-        files.SetAsString(F::FileName, QStringLiteral("/srv/video/file.mp4"));
-        files.SetAsDateTime(F::FirstRun, DayTime::EncodeTime(6, 0, 30));
-        files.SetAsInteger(F::RepCount, std::numeric_limits<qint32>::max());
-        files.SetAsInteger(F::Interval, interval);
-        files.SetAsDateTime(F::Duration, 20 / 86400.0);
-        files.Post();
+        TClip clip;
+        clip.Active = true;
+        clip.Schedule = true;
+        clip.Caption = QStringLiteral("Файл");
+        clip.FileName = QStringLiteral("/srv/video/file.mp4");
+        clip.FirstRun = DayTime::EncodeTime(6, 0, 30);
+        clip.RepCount = std::numeric_limits<qint32>::max();
+        clip.Interval = interval;
+        clip.Duration = 20 / 86400.0;
+        files.Append(clip);
     }
-    schedule.Open();
     for (auto _ : state)
-        RebuildSchedule(files, schedule);
-    state.counters["rows"] = schedule.RecordCount();
+        schedule.Replace(BuildSchedule(files));
+    state.counters["rows"] = schedule.Count();
 }
 BENCHMARK(BM_RebuildScheduleLargestRepCount)
         ->ArgName("interval")
@@ -115,7 +109,7 @@ void BM_ReadPlayList(benchmark::State &state)
     const QByteArray text = WritePlayListText(p);
     for (auto _ : state) {
         auto read = ReadPlayListText(text);
-        if (!read || read.Value()->AVIList().Count() != 10000)
+        if (!read || int(read.Value()->Clips.size()) != 10000)
             state.SkipWithError("read failed");
     }
 }

@@ -207,14 +207,14 @@ int RunRows()
         changes = fileRows = scheduleRows = counted = 0;
         App()->RepaintMs = 0;
         App()->Paints.clear();
-        const int playingRow = show.FileList().RowOfFileID(show.Sequencer().CurFileID());
+        const int playingRow = show.FileList().RowOfId(show.Sequencer().CurFileID());
         const double start = NowMs();
         graph.End();
         const double changed = NowMs() - start;
         // Long enough for the window's next repaint pass, which a platform may pace.
         RunFor(60);
         const double cost = changed + App()->RepaintMs;
-        const int nextRow = show.FileList().RowOfFileID(show.Sequencer().CurFileID());
+        const int nextRow = show.FileList().RowOfId(show.Sequencer().CurFileID());
         const bool inSight
                 = InSight(form.FileGrid(), playingRow) || InSight(form.FileGrid(), nextRow);
         (inSight ? visibleCost : hiddenCost).Values.push_back(cost);

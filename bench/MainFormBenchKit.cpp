@@ -181,15 +181,15 @@ bool WritePlayList(const QString &path, int count, const QStringList &clips)
 {
     TPlayList list;
     for (int i = 0; i < count; ++i) {
-        TAVIItem *item = list.AVIList().Add();
-        item->SetActive(true);
-        item->SetCaption(QStringLiteral("Ролик %1").arg(i + 1));
-        item->SetFileName(clips[i % clips.size()]);
-        item->SetDuration(1.0 / 86400);
+        TClip &item = list.Clips.emplace_back();
+        item.Active = true;
+        item.Caption = QStringLiteral("Ролик %1").arg(i + 1);
+        item.FileName = clips[i % clips.size()];
+        item.Duration = 1.0 / 86400;
         if (i % 100 == 99) {
-            item->SetSchedule(true);
-            item->SetFirstRun((1 + (i / 100) % 23) / 24.0 + (i / 2300) / 1440.0);
-            item->SetRepCount(1);
+            item.Schedule = true;
+            item.FirstRun = (1 + (i / 100) % 23) / 24.0 + (i / 2300) / 1440.0;
+            item.RepCount = 1;
         }
     }
     return SavePlayListFile(path, list).Ok();

@@ -62,11 +62,11 @@ QStringList LinkClips(const QTemporaryDir &dir, const QStringList &clips, int co
 int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int passes, double clipEnds)
 {
     TMainForm &form = window.Form;
-    const TFileListTable &files = window.Player.Show().FileList();
+    const TClipList &files = window.Player.Show().FileList();
     TStats commands, stallsWorst, lateWorst, latenessWorst;
     for (int pass = 1; pass <= passes && NowMs() < clipEnds - 10000; ++pass) {
         RunFor(500);
-        const int before = files.RecordCount();
+        const int before = files.Count();
         const long long dropped = window.DroppedFrames();
         TBannerCount banners;
         // The rows come once every file is probed: one by one, or all at once in a reset.
@@ -94,14 +94,14 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
         const TDrawnFrames frames(window.Drawn, start, end + 1000, TPlayingWindow::FrameInterval);
         const long long mpvDropped = window.DroppedFrames() - dropped;
 
-        bool arrived = files.RecordCount() == before + names.size();
+        bool arrived = files.Count() == before + names.size();
         for (int i = 0; arrived && i < names.size(); ++i)
-            arrived = files.FileNameAt(before + i) == names[i];
+            arrived = files.At(before + i).FileName == names[i];
         if (!arrived) {
             std::fprintf(stderr,
                          "pass %d: %d rows added, not the %lld files in their order\n",
                          pass,
-                         files.RecordCount() - before,
+                         files.Count() - before,
                          names.size());
             return 1;
         }
@@ -152,12 +152,12 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
     return 0;
 }
 
-QStringList Captions(const TFileListTable &files)
+QStringList Captions(const TClipList &files)
 {
     QStringList captions;
-    captions.reserve(files.RecordCount());
-    for (int row = 0; row < files.RecordCount(); ++row)
-        captions << files.CaptionAt(row);
+    captions.reserve(files.Count());
+    for (int row = 0; row < files.Count(); ++row)
+        captions << files.At(row).Caption;
     return captions;
 }
 

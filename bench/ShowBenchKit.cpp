@@ -1,9 +1,9 @@
 #include "ShowBenchKit.h"
 
 #include "app/Player.h"
+#include "engine/MpvVideoWidget.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "engine/MpvVideoWidget.h"
 #include "ui/mainwindow/VideoForm.h"
 
 #include <QApplication>
@@ -103,13 +103,13 @@ long ResidentKiB()
     return -1;
 }
 
-TAVIItem *AddItem(TPlayList &list, const QString &caption, const QString &file, double seconds)
+TClip &AddItem(TPlayList &list, const QString &caption, const QString &file, double seconds)
 {
-    TAVIItem *item = list.AVIList().Add();
-    item->SetActive(true);
-    item->SetCaption(caption);
-    item->SetFileName(file);
-    item->SetDuration(seconds / 86400);
+    TClip &item = list.Clips.emplace_back();
+    item.Active = true;
+    item.Caption = caption;
+    item.FileName = file;
+    item.Duration = seconds / 86400;
     return item;
 }
 
@@ -175,11 +175,11 @@ public:
             // The first alarm five seconds on, the others AlarmSpacingMSecs apart.
             const int first = (Now() / 1000 + 5) * 1000;
             for (int i = 0; i < FOptions.Count; ++i) {
-                TAVIItem *item = AddItem(list, "news", orange, 1.0);
-                item->SetSchedule(true);
-                item->SetFirstRun(double((first + i * FOptions.AlarmSpacingMSecs) % 86400000)
-                                  / 86400000);
-                item->SetRepCount(1);
+                TClip &item = AddItem(list, "news", orange, 1.0);
+                item.Schedule = true;
+                item.FirstRun
+                        = (double((first + i * FOptions.AlarmSpacingMSecs) % 86400000) / 86400000);
+                item.RepCount = 1;
             }
         }
         const QString listFile = FDir.filePath("bench.apl");

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-class TAVIItem;
-class TPlayList;
+struct TClip;
+struct TPlayList;
 
 // What the modes of the show's benchmark share: clips made with ffmpeg, figures, and one show
 // played in a real video window while its trace and its drawn frames are watched.
@@ -28,7 +28,7 @@ bool MakeClip(const QString &path, const TClipSpec &spec);
 inline constexpr int ClipFrameMSecs = 40;
 
 // An active row of `seconds`, appended to the list.
-TAVIItem *AddItem(TPlayList &list, const QString &caption, const QString &file, double seconds);
+TClip &AddItem(TPlayList &list, const QString &caption, const QString &file, double seconds);
 
 struct TStats
 {

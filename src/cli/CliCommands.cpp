@@ -1,11 +1,11 @@
 #include "cli/CliCommands.h"
 
 #include "Version.h"
-#include "engine/DeadlineProbe.h"
 #include "base/DayTime.h"
+#include "engine/DeadlineProbe.h"
+#include "playlist/ClipList.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
-#include "playlist/PlayListTables.h"
 #include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
 
@@ -63,8 +63,7 @@ int Format(const QString &fileName, QIODevice &out, QIODevice &err)
     if (!loaded)
         return Unreadable;
     // Through the file list, as a save does, so the output is what saving would write.
-    TFileListTable fileList;
-    fileList.Open();
+    TClipList fileList;
     FillFileList(*loaded, fileList);
     TPlayList saved;
     FillPlayList(fileList, saved);
@@ -80,25 +79,22 @@ int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &e
     const std::unique_ptr<TPlayList> loaded = Load(fileName, err);
     if (!loaded)
         return Unreadable;
-    TFileListTable fileList;
-    TScheduleTable schedule;
-    fileList.Open();
-    schedule.Open();
+    TClipList fileList;
     FillFileList(*loaded, fileList);
-    RebuildSchedule(fileList, schedule);
+    const std::vector<TScheduleRow> schedule = BuildSchedule(fileList);
 
     QString text;
-    for (int row = 0; row < schedule.RecordCount(); ++row) {
-        text += QString::number(schedule.ScheduleIDAt(row));
+    for (const TScheduleRow &row : schedule) {
+        text += QString::number(row.ScheduleID);
         text += QLatin1Char('\t');
-        text += DayTime::FormatLength(schedule.FromTimeAt(row));
+        text += DayTime::FormatLength(row.FromTime);
         text += QLatin1Char('\t');
-        if (schedule.HasDurationAt(row))
-            text += DayTime::FormatLength(schedule.DurationAt(row));
+        if (row.Duration)
+            text += DayTime::FormatLength(*row.Duration);
         text += QLatin1Char('\t');
-        text += QString::number(schedule.FileIDAt(row));
+        text += QString::number(row.FileID);
         text += QLatin1Char('\t');
-        text += OneLine(schedule.CaptionAt(row));
+        text += OneLine(row.Caption);
         text += QLatin1Char('\n');
     }
     if (nowMSecs >= 0) {
@@ -107,8 +103,8 @@ int Schedule(const QString &fileName, int nowMSecs, QIODevice &out, QIODevice &e
             text += QStringLiteral("armed\tnone\n");
         } else {
             text += QStringLiteral("armed\t%1\t%2\n")
-                            .arg(schedule.ScheduleIDAt(row))
-                            .arg(DayTime::FormatTimeOfDay(schedule.FromTimeAt(row)));
+                            .arg(schedule[size_t(row)].ScheduleID)
+                            .arg(DayTime::FormatTimeOfDay(schedule[size_t(row)].FromTime));
         }
     }
     Write(out, text);

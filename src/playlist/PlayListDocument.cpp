@@ -31,7 +31,7 @@ QString ProgressText(int checked, int total)
 
 } // namespace
 
-TPlayListDocument::TPlayListDocument(TFileListTable &fileList,
+TPlayListDocument::TPlayListDocument(TClipList &fileList,
                                      IDocumentHost &host,
                                      const TSettings &settings,
                                      const QString &homeDir)
@@ -40,12 +40,25 @@ TPlayListDocument::TPlayListDocument(TFileListTable &fileList,
     , FSettings(settings)
     , FHomeDir(homeDir)
 {
-    FFileList.AddListener(this);
+    // A row added or changed marks the document modified; so does a list filled from
+    // elsewhere (a load marks itself unmodified afterwards). Moves and deletions are marked by
+    // whoever makes them (SetModified).
+    FConnections = {
+            QObject::connect(&FFileList, &TClipList::RowsInserted, [this] { MarkModified(); }),
+            QObject::connect(&FFileList, &TClipList::RowChanged, [this] { MarkModified(); }),
+            QObject::connect(&FFileList,
+                             &TClipList::Replaced,
+                             [this] {
+                                 if (!FFileList.IsEmpty())
+                                     MarkModified();
+                             }),
+    };
 }
 
 TPlayListDocument::~TPlayListDocument()
 {
-    FFileList.RemoveListener(this);
+    for (const QMetaObject::Connection &connection : FConnections)
+        QObject::disconnect(connection);
 }
 
 int TPlayListDocument::Message(const QString &text,
@@ -61,16 +74,6 @@ int TPlayListDocument::Message(const QString &text,
 void TPlayListDocument::Error(const QString &text)
 {
     Message(text, mkError, OkOnly, mbOK, mbOK);
-}
-
-void TPlayListDocument::AfterInsert(TMemTable &)
-{
-    MarkModified();
-}
-
-void TPlayListDocument::AfterEdit(TMemTable &)
-{
-    MarkModified();
 }
 
 void TPlayListDocument::SetModified()
@@ -149,7 +152,7 @@ void TPlayListDocument::NewPlayList()
     if (FLoading)
         return;
     if (ConfirmSave() != mrCancel) {
-        FFileList.EmptyTable();
+        FFileList.Clear();
         FHasFileName = false;
         FFileName = UntitledName();
         FModified = false;
@@ -247,11 +250,10 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
         FHost.DocumentChanged();
     }
 
-    const TAVIList &items = playList.AVIList();
     QStringList names;
-    names.reserve(items.Count());
-    for (int i = 0; i < items.Count(); ++i)
-        names.append(items.Items(i)->FileName());
+    names.reserve(qsizetype(playList.Clips.size()));
+    for (const TClip &clip : playList.Clips)
+        names.append(clip.FileName);
 
     bool progressShown = false;
     TFileCheckOptions options;
@@ -277,11 +279,11 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
     }
 
     QStringList messages;
-    ::FillFileList(playList, FFileList, [&](const TAVIItem &item) {
-        const TFileVerdict verdict = verdicts.value(item.FileName(), TFileVerdict::Missing);
+    ::FillFileList(playList, FFileList, [&](const TClip &clip) {
+        const TFileVerdict verdict = verdicts.value(clip.FileName, TFileVerdict::Missing);
         if (verdict == TFileVerdict::Playable)
             return true;
-        messages.append(FileVerdictText(item.FileName(), verdict));
+        messages.append(FileVerdictText(clip.FileName, verdict));
         return false;
     });
     FLoading = false;
@@ -352,8 +354,6 @@ void TPlayListDocument::SavePlayListAs()
 
 void TPlayListDocument::FillPlayList(TPlayList &playList)
 {
-    // A row still being typed into is saved as it stands.
-    FFileList.Post();
     ::FillPlayList(FFileList, playList);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "playlist/MemTable.h"
+#include "playlist/ClipList.h"
 #include "playlist/MessageKinds.h"
 #include "playlist/PlayListLoad.h"
-#include "playlist/PlayListTables.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 struct TSettings;
 
@@ -66,17 +66,17 @@ public:
 // The one playlist of the main window: its file name, whether it has unsaved changes, the
 // commands that replace or store it, the recent-files list and the questions asked before
 // changes would be lost. It listens to the file rows to notice changes.
-class TPlayListDocument final : public TMemTableListener
+class TPlayListDocument final
 {
 public:
     // `settings` are read at each use, so changes made in the options dialog apply; they, the
-    // table and the host must outlive the document. `homeDir` is where a relative ListDir lies
+    // list and the host must outlive the document. `homeDir` is where a relative ListDir lies
     // and where the choosers start while that folder does not exist.
-    TPlayListDocument(TFileListTable &fileList,
+    TPlayListDocument(TClipList &fileList,
                       IDocumentHost &host,
                       const TSettings &settings,
                       const QString &homeDir);
-    ~TPlayListDocument() override;
+    ~TPlayListDocument();
     TPlayListDocument(const TPlayListDocument &) = delete;
     TPlayListDocument &operator=(const TPlayListDocument &) = delete;
 
@@ -124,10 +124,6 @@ public:
     // How long a load runs before the progress banner shows.
     static constexpr int ProgressDelayMs = 500;
 
-    // TMemTableListener
-    void AfterInsert(TMemTable &) override;
-    void AfterEdit(TMemTable &) override;
-
 private:
     int Message(const QString &text,
                 TMsgKind kind,
@@ -147,7 +143,9 @@ private:
     void ShowMessages(const QStringList &messages);
     void MarkModified();
 
-    TFileListTable &FFileList;
+    TClipList &FFileList;
+    // The list's signals heard, let go with the document.
+    std::vector<QMetaObject::Connection> FConnections;
     IDocumentHost &FHost;
     const TSettings &FSettings;
     QString FHomeDir;

@@ -1,8 +1,8 @@
 #include "playlist/PlayListFormat.h"
 
 #include "base/ObjectText.h"
-#include "playlist/PlayListLoad.h"
 #include "base/RegularFile.h"
+#include "playlist/PlayListLoad.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,20 +18,27 @@ namespace {
 constexpr QByteArrayView PlayListClass = "TPlayList";
 constexpr QByteArrayView ItemClass = "TAVIItem";
 
-// Writing.
+// The published properties of an item, in the order a playlist file lists them. Each is
+// written and read through its member of TClip.
 
-void WriteItem(TObjectTextWriter &writer, const TAVIItem &item)
+void WriteValue(TObjectTextWriter &writer, QByteArrayView name, bool value)
 {
-    writer.BeginItem();
-    writer.WriteBooleanProperty("Active", item.Active());
-    writer.WriteTextProperty("Caption", item.Caption());
-    writer.WriteTextProperty("FileName", item.FileName());
-    writer.WriteBooleanProperty("Schedule", item.Schedule());
-    writer.WriteDateTimeProperty("FirstRun", item.FirstRun());
-    writer.WriteIntegerProperty("RepCount", item.RepCount());
-    writer.WriteIntegerProperty("Interval", item.Interval());
-    writer.WriteDateTimeProperty("Duration", item.Duration());
-    writer.EndItem();
+    writer.WriteBooleanProperty(name, value);
+}
+
+void WriteValue(TObjectTextWriter &writer, QByteArrayView name, const QString &value)
+{
+    writer.WriteTextProperty(name, value);
+}
+
+void WriteValue(TObjectTextWriter &writer, QByteArrayView name, qint32 value)
+{
+    writer.WriteIntegerProperty(name, value);
+}
+
+void WriteValue(TObjectTextWriter &writer, QByteArrayView name, double value)
+{
+    writer.WriteDateTimeProperty(name, value);
 }
 
 // Reading: the syntax tree is matched to the playlist property by property, in file order,
@@ -93,13 +100,13 @@ struct TPropertyReader
     QString (*Read)(T &target, const TObjectValue &value);
 };
 
-template<class T, auto Convert, auto Setter>
+template<class T, auto Convert, auto Member>
 QString Store(T &target, const TObjectValue &value)
 {
     const auto converted = Convert(value);
     if (!converted)
         return InvalidValue();
-    (target.*Setter)(*converted);
+    target.*Member = *converted;
     return {};
 }
 
@@ -109,51 +116,75 @@ QString Check(T &, const TObjectValue &value)
     return Convert(value) ? QString() : InvalidValue();
 }
 
-constexpr TPropertyReader<TAVIItem> ItemProperties[] = {
-        {"Active", Store<TAVIItem, AsBoolean, &TAVIItem::SetActive>},
-        {"Caption", Store<TAVIItem, AsText, &TAVIItem::SetCaption>},
-        {"FileName", Store<TAVIItem, AsText, &TAVIItem::SetFileName>},
-        {"Schedule", Store<TAVIItem, AsBoolean, &TAVIItem::SetSchedule>},
-        {"FirstRun", Store<TAVIItem, AsDateTime, &TAVIItem::SetFirstRun>},
-        {"RepCount", Store<TAVIItem, AsInteger, &TAVIItem::SetRepCount>},
-        {"Interval", Store<TAVIItem, AsInteger, &TAVIItem::SetInterval>},
-        {"Duration", Store<TAVIItem, AsDateTime, &TAVIItem::SetDuration>},
+struct TClipProperty
+{
+    QByteArrayView Name;
+    QString (*Read)(TClip &target, const TObjectValue &value);
+    void (*Write)(TObjectTextWriter &writer, QByteArrayView name, const TClip &clip);
 };
+
+template<auto Member>
+void WriteMember(TObjectTextWriter &writer, QByteArrayView name, const TClip &clip)
+{
+    WriteValue(writer, name, clip.*Member);
+}
+
+template<auto Convert, auto Member>
+constexpr TClipProperty Property(QByteArrayView name)
+{
+    return {name, Store<TClip, Convert, Member>, WriteMember<Member>};
+}
+
+constexpr TClipProperty ClipProperties[] = {
+        Property<AsBoolean, &TClip::Active>("Active"),
+        Property<AsText, &TClip::Caption>("Caption"),
+        Property<AsText, &TClip::FileName>("FileName"),
+        Property<AsBoolean, &TClip::Schedule>("Schedule"),
+        Property<AsDateTime, &TClip::FirstRun>("FirstRun"),
+        Property<AsInteger, &TClip::RepCount>("RepCount"),
+        Property<AsInteger, &TClip::Interval>("Interval"),
+        Property<AsDateTime, &TClip::Duration>("Duration"),
+};
+
+void WriteItem(TObjectTextWriter &writer, const TClip &clip)
+{
+    writer.BeginItem();
+    for (const TClipProperty &property : ClipProperties)
+        property.Write(writer, property.Name, clip);
+    writer.EndItem();
+}
 
 QString ReadAVIList(TPlayList &playList, const TObjectValue &value);
 
 constexpr TPropertyReader<TPlayList> PlayListProperties[] = {
         {"AVIList", ReadAVIList},
-        {"FileName", Store<TPlayList, AsText, &TPlayList::SetFileName>},
+        {"FileName", Store<TPlayList, AsText, &TPlayList::FileName>},
         // A name, a tag and a position that files may carry: accepted; only the name is kept.
-        {"Name", Store<TPlayList, AsText, &TPlayList::SetName>},
+        {"Name", Store<TPlayList, AsText, &TPlayList::Name>},
         {"Tag", Check<TPlayList, AsInteger>},
         {"Left", Check<TPlayList, AsInteger>},
         {"Top", Check<TPlayList, AsInteger>},
 };
 
-QString ObjectName(const TAVIItem &)
+QString ObjectName(const TClip &)
 {
     return QString::fromLatin1(ItemClass.data(), ItemClass.size());
 }
 
 QString ObjectName(const TPlayList &playList)
 {
-    return playList.Name().isEmpty()
-                   ? QString::fromLatin1(PlayListClass.data(), PlayListClass.size())
-                   : playList.Name();
+    return playList.Name.isEmpty() ? QString::fromLatin1(PlayListClass.data(), PlayListClass.size())
+                                   : playList.Name;
 }
 
-template<class T, size_t N>
-QString ReadProperties(T &target,
-                       const TObjectProperties &properties,
-                       const TPropertyReader<T> (&readers)[N])
+template<class T, class TReaders>
+QString ReadProperties(T &target, const TObjectProperties &properties, const TReaders &readers)
 {
     for (const TObjectProperty &property : properties) {
-        const auto reader = std::find_if(
-                std::begin(readers), std::end(readers), [&](const TPropertyReader<T> &r) {
-                    return SameIdent(r.Name, property.Name);
-                });
+        const auto reader
+                = std::find_if(std::begin(readers), std::end(readers), [&](const auto &r) {
+                      return SameIdent(r.Name, property.Name);
+                  });
         const QString error = reader == std::end(readers)
                                       ? QStringLiteral("Property %1 does not exist")
                                                 .arg(QString::fromLatin1(property.Name))
@@ -172,13 +203,13 @@ QString ReadAVIList(TPlayList &playList, const TObjectValue &value)
     // that a file with the list given twice reads as earlier versions read it.
     if (value.Items().empty())
         return {};
-    TAVIList items(&playList);
-    for (const TObjectItem &source : value.Items()) {
-        const QString error = ReadProperties(*items.Add(), source.Properties, ItemProperties);
+    std::vector<TClip> clips(value.Items().size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const QString error = ReadProperties(clips[i], value.Items()[i].Properties, ClipProperties);
         if (!error.isEmpty())
             return error;
     }
-    playList.AVIList().Assign(std::move(items));
+    playList.Clips = std::move(clips);
     return {};
 }
 
@@ -189,10 +220,10 @@ void WritePlayList(TObjectTextWriter &writer, const TPlayList &playList)
 {
     writer.BeginObject(PlayListClass);
     writer.BeginCollectionProperty("AVIList");
-    for (int i = 0; i < playList.AVIList().Count(); ++i)
-        WriteItem(writer, *playList.AVIList().Items(i));
+    for (const TClip &clip : playList.Clips)
+        WriteItem(writer, clip);
     writer.EndCollection();
-    writer.WriteTextProperty("FileName", playList.FileName());
+    writer.WriteTextProperty("FileName", playList.FileName);
     writer.EndObject();
 }
 } // namespace
@@ -200,7 +231,7 @@ void WritePlayList(TObjectTextWriter &writer, const TPlayList &playList)
 QByteArray WritePlayListText(const TPlayList &playList)
 {
     TObjectTextWriter writer;
-    writer.Reserve(64 + qsizetype(playList.AVIList().Count()) * 400);
+    writer.Reserve(64 + qsizetype(playList.Clips.size()) * 400);
     WritePlayList(writer, playList);
     return writer.Text();
 }
@@ -229,7 +260,7 @@ TResult<std::unique_ptr<TPlayList>> ReadPlayListText(const QByteArray &text)
                 QStringLiteral("Class %1 not found").arg(QString::fromLatin1(root.ClassName)));
 
     auto playList = std::make_unique<TPlayList>();
-    playList->SetName(QString::fromLatin1(root.Name));
+    playList->Name = QString::fromLatin1(root.Name);
     const QString error = ReadProperties(*playList, root.Properties, PlayListProperties);
     if (!error.isEmpty())
         return TReadResult::Fail(error);

@@ -1,8 +1,8 @@
 #include "playlist/PlayListLoad.h"
 
+#include "base/RegularFile.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "base/RegularFile.h"
 
 namespace PlayListLoadText {
 
@@ -73,7 +73,7 @@ QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded)
 } // namespace PlayListLoadText
 
 bool LoadPlayListRows(const QString &fileName,
-                      TFileListTable &fileList,
+                      TClipList &fileList,
                       const TPlayListLoadChecks &checks)
 {
     const auto report = [&checks](const QString &message) {
@@ -88,8 +88,8 @@ bool LoadPlayListRows(const QString &fileName,
         return false;
     }
 
-    FillFileList(*loaded.PlayList, fileList, [&](const TAVIItem &item) {
-        const QString &name = item.FileName();
+    FillFileList(*loaded.PlayList, fileList, [&](const TClip &clip) {
+        const QString &name = clip.FileName;
         switch (FileKindOf(name)) {
         case TFileKind::Missing:
         case TFileKind::Folder:

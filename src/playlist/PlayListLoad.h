@@ -1,7 +1,7 @@
 #pragma once
 
+#include "playlist/ClipList.h"
 #include "playlist/PlayListFormat.h"
-#include "playlist/PlayListTables.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ struct TPlayListLoadChecks
 // failure the rows are left as they were and the reasons have been reported. The schedule is
 // the caller's to rebuild.
 bool LoadPlayListRows(const QString &fileName,
-                      TFileListTable &fileList,
+                      TClipList &fileList,
                       const TPlayListLoadChecks &checks);
 
 // The messages, for callers that report them differently.

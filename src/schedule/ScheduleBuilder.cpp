@@ -9,11 +9,8 @@
 
 namespace {
 
-using S = TScheduleTable;
-using F = TFileListTable;
-
 // A schedule row while the day is worked out: small and plain, so that sorting tens of
-// thousands of them is quick. Rows are numbered in the order the day's table takes them
+// thousands of them is quick. Rows are numbered in the order the day's schedule takes them
 // (scheduled rows in file and repetition order, then the gaps between them, the leading gap,
 // the trailing gap) and stored sorted by start, with those numbers.
 struct TRow
@@ -98,18 +95,19 @@ public:
     // Repetitions of every active scheduled file. Two starts in the same second give one row,
     // the first in file and repetition order; starts that pass midnight and land before the
     // file's first run of the day are dropped.
-    void AppendRepetitions(const TFileListTable &fileList)
+    void AppendRepetitions(const TClipList &clips)
     {
         std::vector<bool> taken(DayTime::MSecsPerDay / 1000, false);
-        for (int row = 0; row < fileList.RecordCount(); ++row) {
-            if (!fileList.IsActiveAt(row) || !fileList.IsScheduledAt(row))
+        for (int row = 0; row < clips.Count(); ++row) {
+            const TClip &clip = clips.At(row);
+            if (!clip.Active || !clip.Schedule)
                 continue;
-            const qint32 repCount = fileList.RepCountAt(row);
+            const qint32 repCount = clip.RepCount;
             if (repCount <= 0)
                 continue;
-            const TRepetitions repetitions{fileList.FirstRunAt(row), fileList.IntervalAt(row)};
+            const TRepetitions repetitions{clip.FirstRun, clip.Interval};
             const int firstSecond = DayTime::TimeOfDaySeconds(repetitions.FirstRun);
-            const double length = fileList.DurationAt(row);
+            const double length = clip.Duration;
             const auto walk = [&](qint64 from, qint64 to) {
                 for (qint64 k = from; k < std::min<qint64>(to, repCount); ++k) {
                     const double start = repetitions.Start(k);
@@ -186,38 +184,35 @@ private:
 
 } // namespace
 
-void RebuildSchedule(const TFileListTable &fileList, TScheduleTable &schedule)
+std::vector<TScheduleRow> BuildSchedule(const TClipList &clips)
 {
-    schedule.DisableControls();
-    const int scheduleRecNo = schedule.RecNo();
-
     TDayBuilder day;
-    day.AppendRepetitions(fileList);
+    day.AppendRepetitions(clips);
     day.SortByStart();
     day.AppendGaps();
     day.AppendLeadingGap();
     day.SortByStart();
     day.AppendTrailingGap();
 
-    schedule.EmptyTable();
-    const QVariant constantList(ConstantListText());
+    const QString constantList = ConstantListText();
+    std::vector<TScheduleRow> rows;
+    rows.reserve(day.Rows.size());
     for (const TRow &row : day.Rows) {
-        std::vector<QVariant> values(S::FieldTotal);
-        // The file row's fields are copied as they stand, an empty one staying empty.
-        const bool gap = row.FileRow < 0;
-        values[S::Caption] = gap ? constantList : fileList.ValueAt(row.FileRow, F::Caption);
-        values[S::FileName] = gap ? constantList : fileList.ValueAt(row.FileRow, F::FileName);
-        values[S::FromTime] = row.From;
+        TScheduleRow &out = rows.emplace_back();
+        out.FromTime = row.From;
         if (row.HasLength)
-            values[S::Duration] = row.Length;
-        values[S::FileID] = gap ? 0 : fileList.ValueAt(row.FileRow, F::FileID);
-        values[S::ScheduleID] = row.ScheduleID;
-        if (!gap)
-            values[S::FromTimeText] = SecondsText(row.Second);
-        schedule.AppendRecord(std::move(values));
+            out.Duration = row.Length;
+        out.ScheduleID = row.ScheduleID;
+        if (row.FileRow < 0) {
+            out.Caption = constantList;
+            out.FileName = constantList;
+        } else {
+            const TClip &clip = clips.At(row.FileRow);
+            out.Caption = clip.Caption;
+            out.FileName = clip.FileName;
+            out.FileID = clips.IdAt(row.FileRow);
+            out.FromTimeText = SecondsText(row.Second);
+        }
     }
-
-    // A schedule seen for the first time is shown from its start.
-    schedule.SetRecNo(std::max(scheduleRecNo, 1));
-    schedule.EnableControls();
+    return rows;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "playlist/PlayListTables.h"
+#include "playlist/ClipList.h"
+#include "schedule/DaySchedule.h"
 
-// Empties the schedule and fills it again from the file list: one row for every repetition of
-// every active scheduled file, in order of start time, with gap rows for the stretches the
-// constant list fills. The file list is only read: its cursor, its state (an edit the operator
-// has not posted stays unposted) and its listeners are left alone. The schedule's display is
-// suspended meanwhile and its cursor comes back to the same row number. Arming the alarm
-// afterwards is the caller's business (TSequencer::RebuildSchedule).
+#include <vector>
+
+// The day's schedule made from the clip list: one row for every repetition of every active
+// scheduled clip, in order of start time, with gap rows for the stretches the constant list
+// fills. Rows are numbered (ScheduleID) 1, 2, ... in the order they are made: scheduled rows in
+// list and repetition order, then the gaps between them, the leading gap, the trailing gap.
+// Arming the alarm afterwards is the caller's business (TSequencer::RebuildSchedule).
 // A hand-edited RepCount whose 32-bit minute count k × Interval wraps may give fewer rows
 // than walking every repetition would: past the 1,440th, wrapped repetitions are not walked.
-void RebuildSchedule(const TFileListTable &fileList, TScheduleTable &schedule);
+std::vector<TScheduleRow> BuildSchedule(const TClipList &clips);

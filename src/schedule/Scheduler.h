@@ -1,23 +1,24 @@
 #pragma once
 
-#include "playlist/PlayListTables.h"
+#include "playlist/ClipList.h"
+#include "schedule/DaySchedule.h"
 
 #include <vector>
 
 class TAlarmClock;
 
-// Arms the clock's alarm for the day's schedule, which it reaches with the file list it is
+// Arms the clock's alarm for the day's schedule, which it reaches with the clip list it is
 // built from. The sequencer decides when: at Play, after each alarm, and after a rebuild while
 // the show plays.
 class TScheduler final
 {
 public:
-    TScheduler(TFileListTable &fileList, TScheduleTable &schedule, TAlarmClock &clock);
+    TScheduler(TClipList &fileList, TDaySchedule &schedule, TAlarmClock &clock);
 
-    TFileListTable &FileList() { return FFileList; }
-    const TFileListTable &FileList() const { return FFileList; }
-    TScheduleTable &Schedule() { return FSchedule; }
-    const TScheduleTable &Schedule() const { return FSchedule; }
+    TClipList &FileList() { return FFileList; }
+    const TClipList &FileList() const { return FFileList; }
+    TDaySchedule &Schedule() { return FSchedule; }
+    const TDaySchedule &Schedule() const { return FSchedule; }
     TAlarmClock &Clock() { return FClock; }
     const TAlarmClock &Clock() const { return FClock; }
 
@@ -30,24 +31,26 @@ public:
     void ArmNextAlarm();
 
 private:
-    TFileListTable &FFileList;
-    TScheduleTable &FSchedule;
+    TClipList &FFileList;
+    TDaySchedule &FSchedule;
     TAlarmClock &FClock;
     int FAlarmScheduleID = 0;
 };
 
-// The schedule row ArmNextAlarm picks at `nowMSecs`: 0-based, -1 when the table has no
+// The schedule row ArmNextAlarm picks at `nowMSecs`: 0-based, -1 when the schedule has no
 // scheduled row at all. Decided in whole seconds, as the alarm fires: the row whose second
 // comes first after the current second, so a row that has fired (or whose second is under way)
 // is never picked again the same day. When nothing is left today, the row with the day's
 // earliest second, which the alarm then fires tomorrow.
-int FindAlarmRow(const TScheduleTable &schedule, int nowMSecs);
+int FindAlarmRow(const std::vector<TScheduleRow> &schedule, int nowMSecs);
 
 // The seconds of the day (0 .. 86,399) of the scheduled rows whose second came after the
 // second of `sinceMSecs` and by `nowMSecs`, each second once, in the order they came; the time
 // runs forward from `sinceMSecs`, across midnight if need be. Used after an alarm, for the rows
 // it left behind.
-std::vector<int> SecondsPassedBetween(const TScheduleTable &schedule, int sinceMSecs, int nowMSecs);
+std::vector<int> SecondsPassedBetween(const std::vector<TScheduleRow> &schedule,
+                                      int sinceMSecs,
+                                      int nowMSecs);
 
 // Whether a scheduled row's second has come by `nowMSecs`: its alarm has fired, or has been
 // given up for the day.

@@ -1,8 +1,8 @@
 #include "schedule/Sequencer.h"
 
+#include "base/DayTime.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/ScheduleBuilder.h"
-#include "base/DayTime.h"
 
 #include <algorithm>
 
@@ -49,8 +49,8 @@ int TSequencer::ShortestPlayMSecs(int lengthMSecs)
 
 TStatus TSequencer::PlayRow(int row)
 {
-    const TFileListTable &files = FScheduler.FileList();
-    return PlayFile(files.FileNameAt(row), files.DurationAt(row));
+    const TClip &clip = FScheduler.FileList().At(row);
+    return PlayFile(clip.FileName, clip.Duration);
 }
 
 TStatus TSequencer::PlayFile(const QString &fileName, double length)
@@ -89,7 +89,7 @@ void TSequencer::Halt(TStopReason reason)
 
 TSequencer::TPlayResult TSequencer::acPlayExecute()
 {
-    const TFileListTable &files = FScheduler.FileList();
+    const TClipList &files = FScheduler.FileList();
     const int row = files.FirstConstantRow();
     if (row < 0) {
         Halt(TStopReason::NoConstantList);
@@ -99,7 +99,7 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
     FPlaying = true;
     FWaiting = false;
     ResetRetries();
-    FCurFileID = FListFileID = files.FileIDAt(row);
+    FCurFileID = FListFileID = files.IdAt(row);
     FStart = TStart::Operator;
     FStartRow = row;
     FPassTried = 0;
@@ -126,7 +126,7 @@ void TSequencer::acStopExecute()
 
 void TSequencer::RebuildSchedule()
 {
-    ::RebuildSchedule(FScheduler.FileList(), FScheduler.Schedule());
+    FScheduler.Schedule().Replace(BuildSchedule(FScheduler.FileList()));
     if (FPlaying)
         FScheduler.ArmNextAlarm();
     emit StateChanged();
@@ -140,13 +140,14 @@ void TSequencer::ClockAlarm()
     // An alarm that fired late (the process stalled within its minute) has let later rows go by.
     TellRunsMissed();
     FCurScheduleID = alarmID;
-    const TScheduleTable &schedule = FScheduler.Schedule();
+    const TDaySchedule &schedule = FScheduler.Schedule();
     bool failed = false;
     if (const int row = schedule.RowOfScheduleID(alarmID); row >= 0) {
-        FCurFileID = schedule.FileIDAt(row);
+        const TScheduleRow &run = schedule.At(row);
+        FCurFileID = run.FileID;
         FStart = TStart::Scheduled;
         FWaiting = false;
-        const TStatus started = PlayFile(schedule.FileNameAt(row), schedule.DurationAt(row));
+        const TStatus started = PlayFile(run.FileName, run.Duration.value_or(0));
         if (!started) {
             Report(started.Error());
             failed = true;
@@ -180,7 +181,7 @@ void TSequencer::ClockTick()
     if (waited < RetryPauseMSecs())
         return;
     // The pass goes on where the constant list stopped: after the row tried last.
-    const int row = FScheduler.FileList().RowOfFileID(FListFileID);
+    const int row = FScheduler.FileList().RowOfId(FListFileID);
     FWaiting = false;
     PlayConstantFrom(row < 0 ? 0 : row + 1);
     emit StateChanged();
@@ -190,29 +191,29 @@ void TSequencer::StepSchedule()
 {
     if (FCurScheduleID == 0)
         return;
-    const TScheduleTable &schedule = FScheduler.Schedule();
+    const TDaySchedule &schedule = FScheduler.Schedule();
     int row = schedule.RowOfScheduleID(FCurScheduleID);
-    if (row < 0 || schedule.IsGapRow(row))
+    if (row < 0 || schedule.At(row).IsGap())
         return;
     // Scheduled rows whose start has come meanwhile have had their alarms already.
     const int now = FScheduler.Clock().TimeSource().TimeOfDayMSecs();
     ++row;
-    while (row < schedule.RecordCount() && !schedule.IsGapRow(row)
-           && RowSecondReached(schedule.FromTimeAt(row), now))
+    while (row < schedule.Count() && !schedule.At(row).IsGap()
+           && RowSecondReached(schedule.At(row).FromTime, now))
         ++row;
     // Past the day's last row the constant list simply goes on.
-    FCurScheduleID = row < schedule.RecordCount() ? schedule.ScheduleIDAt(row) : 0;
+    FCurScheduleID = row < schedule.Count() ? schedule.At(row).ScheduleID : 0;
 }
 
 void TSequencer::PlayConstantFrom(int row, int tried)
 {
-    const TFileListTable &files = FScheduler.FileList();
-    const int count = files.RecordCount();
+    const TClipList &files = FScheduler.FileList();
+    const int count = files.Count();
     for (; tried < count; ++tried, ++row) {
         row %= count;
         if (!files.IsConstantRow(row))
             continue;
-        FCurFileID = FListFileID = files.FileIDAt(row);
+        FCurFileID = FListFileID = files.IdAt(row);
         FStart = TStart::Constant;
         FStartRow = row;
         FPassTried = tried;
@@ -238,8 +239,9 @@ void TSequencer::Wait()
 void TSequencer::TellRunsMissed()
 {
     const TAlarmClock &clock = FScheduler.Clock();
-    for (const int second : SecondsPassedBetween(
-                 FScheduler.Schedule(), clock.AlarmMSecs(), clock.TimeSource().TimeOfDayMSecs()))
+    for (const int second : SecondsPassedBetween(FScheduler.Schedule().Rows(),
+                                                 clock.AlarmMSecs(),
+                                                 clock.TimeSource().TimeOfDayMSecs()))
         emit RunMissed(second);
 }
 
@@ -265,7 +267,7 @@ void TSequencer::ClipEnded()
     if (FListFileID != FCurFileID) {
         // A scheduled clip ended: the constant-list file it interrupted starts again from its
         // beginning, whatever its flags say now.
-        const int row = FScheduler.FileList().RowOfFileID(FListFileID);
+        const int row = FScheduler.FileList().RowOfId(FListFileID);
         if (row < 0) {
             PlayConstantFrom(0);
             return;
@@ -282,7 +284,7 @@ void TSequencer::ClipEnded()
     }
     // The next constant-list row after the one that ended, wrapping to the top; the row that
     // ended comes last, so a list of one plays again and again.
-    const int row = FScheduler.FileList().RowOfFileID(FCurFileID);
+    const int row = FScheduler.FileList().RowOfId(FCurFileID);
     PlayConstantFrom(row < 0 ? 0 : row + 1);
 }
 
@@ -334,39 +336,39 @@ QString TSequencer::NextFileGuess() const
 {
     if (!FPlaying || FWaiting)
         return {};
-    const TScheduleTable &schedule = FScheduler.Schedule();
+    const TDaySchedule &schedule = FScheduler.Schedule();
     const TAlarmClock &clock = FScheduler.Clock();
     if (const int alarmID = FScheduler.AlarmScheduleID(); alarmID != 0 && clock.AlarmEnabled()) {
         const int now = clock.TimeSource().TimeOfDayMSecs();
         const int toAlarm
                 = (clock.AlarmMSecs() - now + DayTime::MSecsPerDay) % DayTime::MSecsPerDay;
         if (const int row = schedule.RowOfScheduleID(alarmID); row >= 0 && toAlarm <= PrerollMSecs)
-            return schedule.FileNameAt(row);
+            return schedule.At(row).FileName;
     }
     // After a scheduled clip the file it interrupted starts again.
     if (FListFileID != FCurFileID)
         return FileOfListRow(FListFileID);
-    const TFileListTable &files = FScheduler.FileList();
-    const int count = files.RecordCount();
-    const int current = files.RowOfFileID(FCurFileID);
+    const TClipList &files = FScheduler.FileList();
+    const int count = files.Count();
+    const int current = files.RowOfId(FCurFileID);
     // The next constant-list row, wrapping, the current one last; from the top when the
     // current row is gone.
     const int from = current < 0 ? 0 : current + 1;
     for (int i = 0; i < count; ++i) {
         const int row = (from + i) % count;
         if (files.IsConstantRow(row))
-            return files.FileNameAt(row);
+            return files.At(row).FileName;
     }
     return {};
 }
 
 QString TSequencer::FileOfListRow(int fileID) const
 {
-    const TFileListTable &files = FScheduler.FileList();
-    if (const int row = files.RowOfFileID(fileID); row >= 0)
-        return files.FileNameAt(row);
+    const TClipList &files = FScheduler.FileList();
+    if (const int row = files.RowOfId(fileID); row >= 0)
+        return files.At(row).FileName;
     const int first = files.FirstConstantRow();
-    return first >= 0 ? files.FileNameAt(first) : QString();
+    return first >= 0 ? files.At(first).FileName : QString();
 }
 
 void TSequencer::UpdatePreparation()

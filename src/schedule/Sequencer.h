@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Result.h"
 #include "schedule/PlaybackGraph.h"
 #include "schedule/Scheduler.h"
-#include "base/Result.h"
 
 #include <QObject>
 
@@ -40,11 +40,10 @@ public:
 
     // The show starts with the first constant-list row; a file that fails is told to the
     // operator through PlayRefused, and the show goes on with the next row.
-    // Play never moves the file list's cursor: that is the grids' current row.
     TPlayResult acPlayExecute();
     void acStopExecute();
-    // Empties the schedule and builds it again from the file list; while the show plays, the
-    // alarm is re-armed for the new table. Every change to the file list ends here.
+    // Builds the schedule again from the clip list and replaces it; while the show plays, the
+    // alarm is re-armed for the new schedule. Every change to the file list ends here.
     void RebuildSchedule();
     void ClockAlarm();
     // The armed alarm's second went by unseen: the next row is armed.
@@ -120,7 +119,7 @@ private:
     void TellRunsMissed();
     void StepSchedule();
     void ClipEnded();
-    // Starts the first constant-list row that plays, trying every row of the table once from
+    // Starts the first constant-list row that plays, trying every row of the list once from
     // `row` on, wrapping at the end; `tried` rows have been tried already in this pass. When
     // none plays, the show waits.
     void PlayConstantFrom(int row, int tried = 0);

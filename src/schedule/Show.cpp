@@ -47,22 +47,6 @@ private:
     IPlaybackGraph &FGraph;
 };
 
-// Notes rows replaced wholesale, for the next RebuildSchedule.
-class TShow::TRowsWatch final : public TMemTableListener
-{
-public:
-    explicit TRowsWatch(TShow &show)
-        : FShow(show)
-    {
-        FShow.FFileList.AddListener(this);
-    }
-    ~TRowsWatch() override { FShow.FFileList.RemoveListener(this); }
-    void AfterEmpty(TMemTable &) override { FShow.FRowsReplaced = true; }
-
-private:
-    TShow &FShow;
-};
-
 TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time, QObject *parent)
     : QObject(parent)
     , FProbe(probe)
@@ -71,10 +55,9 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     , FTicker(FClock)
     , FGraph(std::make_unique<TTracingGraph>(*this, graph))
     , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
-    , FRowsWatch(std::make_unique<TRowsWatch>(*this))
 {
-    FFileList.Open();
-    FSchedule.Open();
+    // Noted for the next RebuildSchedule.
+    connect(&FFileList, &TClipList::Replaced, this, [this] { FRowsReplaced = true; });
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
         emit TraceLine(QStringLiteral("alarm ") + AlarmText());
         FSequencer->ClockAlarm();
@@ -136,8 +119,8 @@ QString TShow::AlarmText() const
 
 QString TShow::CaptionOf(const QString &fileName) const
 {
-    const int row = FFileList.FindRow(TFileListTable::FileName, fileName);
-    return row >= 0 ? FFileList.CaptionAt(row) : QFileInfo(fileName).fileName();
+    const int row = FFileList.RowOfFileName(fileName);
+    return row >= 0 ? FFileList.At(row).Caption : QFileInfo(fileName).fileName();
 }
 
 bool TShow::Load(const QString &fileName)

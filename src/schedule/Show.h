@@ -1,11 +1,12 @@
 #pragma once
 
+#include "playlist/ClipList.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/ClockTicker.h"
+#include "schedule/DaySchedule.h"
 #include "schedule/PlaybackGraph.h"
 #include "schedule/Scheduler.h"
 #include "schedule/Sequencer.h"
-#include "playlist/PlayListTables.h"
 
 #include <QObject>
 #include <QString>
@@ -42,17 +43,17 @@ public:
     // says. False, with the rows unchanged and the reason told by LoadProblem, when it cannot.
     bool Load(const QString &fileName);
     // After any change to the file list: see TSequencer::RebuildSchedule. Rows replaced
-    // wholesale since the last call (a load, New: whoever emptied the table) are first told to
-    // the sequencer as another list (TSequencer::ListReplaced), so a show that runs goes on with
-    // the new list's first constant-list row once the clip on screen ends.
+    // wholesale since the last call (a load, New, every row deleted: whoever replaced the list)
+    // are first told to the sequencer as another list (TSequencer::ListReplaced), so a show that
+    // runs goes on with the new list's first constant-list row once the clip on screen ends.
     void RebuildSchedule();
     TSequencer::TPlayResult Play();
     void Stop();
 
-    TFileListTable &FileList() { return FFileList; }
-    const TFileListTable &FileList() const { return FFileList; }
-    TScheduleTable &Schedule() { return FSchedule; }
-    const TScheduleTable &Schedule() const { return FSchedule; }
+    TClipList &FileList() { return FFileList; }
+    const TClipList &FileList() const { return FFileList; }
+    TDaySchedule &Schedule() { return FSchedule; }
+    const TDaySchedule &Schedule() const { return FSchedule; }
     TAlarmClock &Clock() { return FClock; }
     // Its Tick paces the clock's display, so that what the clock shows is what the alarm sees.
     TClockTicker &Ticker() { return FTicker; }
@@ -81,7 +82,6 @@ signals:
 
 private:
     class TTracingGraph;
-    class TRowsWatch;
     QString CaptionOf(const QString &fileName) const;
     // The armed alarm's time, "HH:MM:SS".
     QString AlarmText() const;
@@ -89,15 +89,14 @@ private:
     void FirstFrameShown();
 
     IMediaProbe &FProbe;
-    TFileListTable FFileList;
-    TScheduleTable FSchedule;
+    TClipList FFileList;
+    TDaySchedule FSchedule;
     TAlarmClock FClock;
     TScheduler FScheduler;
     TClockTicker FTicker;
     std::unique_ptr<TTracingGraph> FGraph;
     std::unique_ptr<TSequencer> FSequencer;
-    std::unique_ptr<TRowsWatch> FRowsWatch;
-    // The rows were emptied since the last RebuildSchedule.
+    // The rows were replaced since the last RebuildSchedule.
     bool FRowsReplaced = false;
     bool FWasWaiting = false;
     // "waiting" was traced, and no "resumed" since.

@@ -132,8 +132,8 @@ protected:
         const TPlayListLoadResult loaded = LoadPlayListFile(list);
         if (!loaded.Ok())
             return {loaded.Message};
-        for (int i = 0; i < loaded.PlayList->AVIList().Count(); ++i)
-            captions << loaded.PlayList->AVIList().Items(i)->Caption();
+        for (int i = 0; i < int(loaded.PlayList->Clips.size()); ++i)
+            captions << loaded.PlayList->Clips[size_t(i)].Caption;
         return captions;
     }
 };
@@ -206,14 +206,14 @@ TEST_F(ListEditingWmTest, AListMadeInTheWindowIsSavedReopenedAndPlayedWithItsSch
     ASSERT_TRUE(WaitUntilGone(QStringLiteral("Открытие файла списка")));
     const TPlayListLoadResult saved = LoadPlayListFile(list);
     ASSERT_TRUE(saved.Ok());
-    const TAVIItem *scheduled = saved.PlayList->AVIList().Items(1);
-    EXPECT_TRUE(scheduled->Schedule());
-    EXPECT_EQ(DayTime::TimeOfDayMSecs(scheduled->FirstRun()),
+    const TClip *scheduled = &saved.PlayList->Clips[1];
+    EXPECT_TRUE(scheduled->Schedule);
+    EXPECT_EQ(DayTime::TimeOfDayMSecs(scheduled->FirstRun),
               QTime(0, 0).msecsTo(QTime(firstRun.hour(), firstRun.minute(), firstRun.second())));
-    EXPECT_EQ(scheduled->RepCount(), 2);
-    EXPECT_EQ(scheduled->Interval(), 1);
+    EXPECT_EQ(scheduled->RepCount, 2);
+    EXPECT_EQ(scheduled->Interval, 1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_GT(saved.PlayList->AVIList().Items(i)->Duration(), 0.0) << i;
+        EXPECT_GT(saved.PlayList->Clips[size_t(i)].Duration, 0.0) << i;
     // Reopened, both grids show a scheduled row again.
     const QRect scheduleGrid(client.right() - 340, client.top(), 340, client.height());
     const QRect fileGrid(client.left(), client.top(), client.width() - 360, client.height());

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "engine/TestClips.h"
 #include "base/DayTime.h"
+#include "base/IniFile.h"
+#include "engine/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "base/IniFile.h"
 #include "ui/mainwindow/XGeometry.h"
 
 #include <QGuiApplication>
@@ -213,16 +213,16 @@ protected:
     {
         TPlayList playList;
         for (const TRow &row : rows) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(row.Caption);
-            item->SetFileName(row.FileName);
-            item->SetDuration(ClipLength);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = row.Caption;
+            item.FileName = row.FileName;
+            item.Duration = ClipLength;
             if (row.FirstRun) {
-                item->SetSchedule(true);
-                item->SetFirstRun(DayTime::FromMSecs(row.FirstRun->msecsSinceStartOfDay()));
-                item->SetRepCount(row.RepCount);
-                item->SetInterval(1);
+                item.Schedule = true;
+                item.FirstRun = DayTime::FromMSecs(row.FirstRun->msecsSinceStartOfDay());
+                item.RepCount = row.RepCount;
+                item.Interval = 1;
             }
         }
         const QString path = FDir.filePath("show.apl");

@@ -157,9 +157,9 @@ TEST_F(MainWindowTest, AChangedPlayListAsksOnCloseKeepsTheWindowOnCancelAndSaves
     EXPECT_EQ(FPlayer.exitCode(), 0) << Errors();
     const TPlayListLoadResult saved = LoadPlayListFile(list);
     ASSERT_TRUE(saved.Ok()) << saved.Message.toStdString();
-    ASSERT_EQ(saved.PlayList->AVIList().Count(), 2);
-    EXPECT_FALSE(saved.PlayList->AVIList().Items(0)->Active());
-    EXPECT_TRUE(saved.PlayList->AVIList().Items(1)->Active());
+    ASSERT_EQ(saved.PlayList->Clips.size(), 2u);
+    EXPECT_FALSE(saved.PlayList->Clips[0].Active);
+    EXPECT_TRUE(saved.PlayList->Clips[1].Active);
     const TResult<TIniFile> ini = TIniFile::Load(IniFile());
     ASSERT_TRUE(ini);
     EXPECT_TRUE(ini.Value().SectionExists(u"MainForm"));

@@ -46,16 +46,16 @@ protected:
     {
         TPlayList playList;
         for (const TClipSpec &c : clips) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(c.Caption);
-            item->SetFileName(c.FileName);
-            item->SetDuration(0.3 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = c.Caption;
+            item.FileName = c.FileName;
+            item.Duration = 0.3 / 86400;
             if (c.FirstRun) {
-                item->SetSchedule(true);
+                item.Schedule = true;
                 const QTime t = QTime::fromString(QLatin1String(c.FirstRun), "HH:mm:ss");
-                item->SetFirstRun(t.msecsSinceStartOfDay() / 86400000.0);
-                item->SetRepCount(1);
+                item.FirstRun = t.msecsSinceStartOfDay() / 86400000.0;
+                item.RepCount = 1;
             }
         }
         const QString path = TestClips::Folder().filePath("show.apl");
@@ -119,13 +119,13 @@ TEST_F(PlayerShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenThey
     auto player = MakePlayer(true);
     TShow *show = &player->Show();
     const QString missing = TestClips::Folder().filePath("missing.avi");
-    const QString text = TestClips::Path(TestClips::TClip::TextAvi);
+    const QString text = TestClips::Path(TSampleClip::TextAvi);
     ASSERT_TRUE(show->Load(SavePlayList(
             {{"red", Red}, {"missing", missing}, {"text", text}, {"doomed", doomed}})));
     EXPECT_EQ(Reports,
               QStringList({"Файл \"" + missing + "\" не существует!",
                            "Файл \"" + text + "\" неизвестного формата!"}));
-    EXPECT_EQ(show->FileList().RecordCount(), 2);
+    EXPECT_EQ(show->FileList().Count(), 2);
 
     // A file spoilt after loading fails as it starts; the loop goes on without it.
     Reports.clear();
@@ -200,7 +200,7 @@ TEST_F(PlayerShowTest, NoBlackFrameReachesTheWindowBetweenClips)
 // fast as they end.
 TEST_F(PlayerShowTest, PartCopiedFilesWaitBetweenPassesInsteadOfStartingAsFastAsTheyEnd)
 {
-    const QString one = TestClips::Path(TestClips::TClip::PartCopiedMp4);
+    const QString one = TestClips::Path(TSampleClip::PartCopiedMp4);
     const QString two = TestClips::WriteFile("part-copied-2.mp4", TestClips::ReadAll(one));
     auto player = MakePlayer(false);
     TShow *show = &player->Show();

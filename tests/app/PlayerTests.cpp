@@ -1,10 +1,10 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
+#include "base/IniFile.h"
+#include "base/LayoutStore.h"
 #include "engine/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "base/IniFile.h"
-#include "base/LayoutStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,11 +34,11 @@ protected:
     {
         TPlayList playList;
         for (const QString &file : files) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QFileInfo(file).baseName());
-            item->SetFileName(file);
-            item->SetDuration(1.0 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QFileInfo(file).baseName();
+            item.FileName = file;
+            item.Duration = 1.0 / 86400;
         }
         const QString path = TestClips::Folder().filePath("player.apl");
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());

@@ -127,21 +127,21 @@ TEST(DeadlineProbe, GivesUpAtTheDeadlineAndAWorkerComingBackLateIsHarmless)
 // stalls is left out once the deadline passes, and the rest loads.
 TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
 {
-    using TestClips::TClip;
+    using TestClips::TSampleClip;
     QTemporaryDir dir;
-    const QString good = TestClips::Path(TClip::Avi);
+    const QString good = TestClips::Path(TSampleClip::Avi);
     const HostileFiles::TFifo fifo(dir.filePath("pipe.avi"));
     HostileFiles::TStalledFile stalled(dir.filePath("stalled.avi"),
-                                       TestClips::ReadAll(TestClips::Path(TClip::Avi)));
+                                       TestClips::ReadAll(TestClips::Path(TSampleClip::Avi)));
     if (!stalled.IsStalled())
         GTEST_SKIP() << "this file system grants no leases";
 
     TPlayList playList;
     for (const QString &name : {good, fifo.Path(), stalled.Path(), good}) {
-        TAVIItem *item = playList.AVIList().Add();
-        item->SetActive(true);
-        item->SetCaption(QFileInfo(name).fileName());
-        item->SetFileName(name);
+        TClip &item = playList.Clips.emplace_back();
+        item.Active = true;
+        item.Caption = QFileInfo(name).fileName();
+        item.FileName = name;
     }
     const QString list = dir.filePath("list.apl");
     ASSERT_TRUE(SavePlayListFile(list, playList).Ok());
@@ -155,10 +155,9 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
     checks.Report = [&](const QString &message) {
         reports << message;
     };
-    TFileListTable rows;
-    rows.Open();
+    TClipList rows;
     ASSERT_TRUE(LoadPlayListRows(list, rows, checks));
-    EXPECT_EQ(rows.RecordCount(), 2);
+    EXPECT_EQ(rows.Count(), 2);
     EXPECT_EQ(reports,
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
                            "Файл \"" + stalled.Path() + "\" не отвечает!"}));

@@ -84,20 +84,20 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
         int DecodableStreams;
         int DurationMSecs; // as the file check answers it; 0 means not measured
     } cases[] = {
-            {"AVI", Path(TClip::Avi), V::Ok, 2, 2, ClipMSecs},
-            {"MPEG-2 PS", Path(TClip::MpegPs), V::Ok, 2, 2, ClipMSecs},
-            {"WMV", Path(TClip::Wmv), V::Ok, 2, 2, ClipMSecs},
-            {"MP4", Path(TClip::Mp4), V::Ok, 2, 2, ClipMSecs},
-            {"WAV", Path(TClip::Wav), V::Ok, 1, 1, WavMSecs},
-            {"raw H.264 has no length", Path(TClip::RawH264), V::Ok, 1, 1, 0},
-            {"cover art ignored", Path(TClip::Mp3WithCover), V::Ok, 1, 1, ClipMSecs},
-            {"timecode track ignored", Path(TClip::MovWithTimecode), V::Ok, 2, 2, ClipMSecs},
-            {"no audio decoder", Path(TClip::AviAudioUndecodable), V::Partial, 2, 1, ClipMSecs},
-            {"no video decoder", Path(TClip::AviVideoUndecodable), V::Partial, 2, 1, ClipMSecs},
-            {"nothing decodable", Path(TClip::AviNothingDecodable), V::Fail, 2, 0, 0},
-            {"MP4 cut before its index", Path(TClip::TruncatedMp4), V::Fail, 0, 0, 0},
-            {"text named .avi", Path(TClip::TextAvi), V::Fail, 0, 0, 0},
-            {"empty file", Path(TClip::Empty), V::Fail, 0, 0, 0},
+            {"AVI", Path(TSampleClip::Avi), V::Ok, 2, 2, ClipMSecs},
+            {"MPEG-2 PS", Path(TSampleClip::MpegPs), V::Ok, 2, 2, ClipMSecs},
+            {"WMV", Path(TSampleClip::Wmv), V::Ok, 2, 2, ClipMSecs},
+            {"MP4", Path(TSampleClip::Mp4), V::Ok, 2, 2, ClipMSecs},
+            {"WAV", Path(TSampleClip::Wav), V::Ok, 1, 1, WavMSecs},
+            {"raw H.264 has no length", Path(TSampleClip::RawH264), V::Ok, 1, 1, 0},
+            {"cover art ignored", Path(TSampleClip::Mp3WithCover), V::Ok, 1, 1, ClipMSecs},
+            {"timecode track ignored", Path(TSampleClip::MovWithTimecode), V::Ok, 2, 2, ClipMSecs},
+            {"no audio decoder", Path(TSampleClip::AviAudioUndecodable), V::Partial, 2, 1, ClipMSecs},
+            {"no video decoder", Path(TSampleClip::AviVideoUndecodable), V::Partial, 2, 1, ClipMSecs},
+            {"nothing decodable", Path(TSampleClip::AviNothingDecodable), V::Fail, 2, 0, 0},
+            {"MP4 cut before its index", Path(TSampleClip::TruncatedMp4), V::Fail, 0, 0, 0},
+            {"text named .avi", Path(TSampleClip::TextAvi), V::Fail, 0, 0, 0},
+            {"empty file", Path(TSampleClip::Empty), V::Fail, 0, 0, 0},
             {"missing file", Folder().filePath("missing.avi"), V::Fail, 0, 0, 0},
             {"folder", Folder().path(), V::Fail, 0, 0, 0},
             {"empty name", QString(), V::Fail, 0, 0, 0},
@@ -125,14 +125,14 @@ TEST(FfmpegProbe, ClipsOfEveryKind)
 TEST(FfmpegProbe, DurationDropsTheFractionOfAMillisecond)
 {
     TFfmpegProbe probe;
-    const TProbeResult result = probe.Probe(Path(TClip::Wav));
+    const TProbeResult result = probe.Probe(Path(TSampleClip::Wav));
     EXPECT_EQ(result.DurationMSecs, 500) << "500.875 ms";
-    EXPECT_EQ(Checked(Path(TClip::Wav)).Duration, *MSecToTime(500));
+    EXPECT_EQ(Checked(Path(TSampleClip::Wav)).Duration, *MSecToTime(500));
 }
 
 TEST(FfmpegProbe, NamesAreFileNamesWhateverTheyLookLike)
 {
-    const QByteArray avi = ReadAll(Path(TClip::Avi));
+    const QByteArray avi = ReadAll(Path(TSampleClip::Avi));
     EXPECT_EQ(Checked(WriteFile("Ролик «Новости» №1.avi", avi)).Verdict, TFileVerdict::Playable);
 
     // Relative, and with a colon that FFmpeg would take for a protocol.
@@ -161,7 +161,7 @@ TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
 
     // A link to a clip is the clip.
     const QString clip = dir.filePath("clip.avi");
-    ASSERT_TRUE(QFile::link(Path(TClip::Avi), clip));
+    ASSERT_TRUE(QFile::link(Path(TSampleClip::Avi), clip));
     EXPECT_EQ(probe.Probe(clip).Verdict, TProbeVerdict::Ok);
 }
 
@@ -169,7 +169,7 @@ TEST(FfmpegProbe, RefusesWhatIsNotARegularFileWithoutOpeningIt)
 // held here by a lease until well past the limit): the probe gives up instead of reading on.
 TEST(FfmpegProbe, GivesUpOnAFileThatAnswersAfterItsTimeLimit)
 {
-    const QByteArray avi = ReadAll(Path(TClip::Avi));
+    const QByteArray avi = ReadAll(Path(TSampleClip::Avi));
     QTemporaryDir dir;
     for (const int limitMSecs : {300, 60000}) {
         SCOPED_TRACE(limitMSecs);

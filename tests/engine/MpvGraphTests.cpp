@@ -23,7 +23,7 @@
 namespace {
 
 using TestClips::RunFfmpeg;
-using TestClips::TClip;
+using TestClips::TSampleClip;
 
 // Generous for a loaded CI machine; the clips themselves last a fraction of a second.
 constexpr int WaitMSecs = 20000;
@@ -136,9 +136,9 @@ TEST_F(MpvGraphTest, UnplayableFilesFailSoonAfterAndNeverComplete)
 {
     int restarts = 0;
     QObject::connect(&Graph, &TMpvGraph::FirstFrameShown, [&] { ++restarts; });
-    for (const QString &file : {TestClips::Path(TClip::TextAvi),
-                                TestClips::Path(TClip::Empty),
-                                TestClips::Path(TClip::AviNothingDecodable)}) {
+    for (const QString &file : {TestClips::Path(TSampleClip::TextAvi),
+                                TestClips::Path(TSampleClip::Empty),
+                                TestClips::Path(TSampleClip::AviNothingDecodable)}) {
         SCOPED_TRACE(file.toStdString());
         Failures.clear();
         ASSERT_TRUE(Graph.PlayFile(file));
@@ -159,7 +159,7 @@ TEST_F(MpvGraphTest, UnplayableFilesFailSoonAfterAndNeverComplete)
 
 TEST_F(MpvGraphTest, AFailureNotYetDeliveredIsDroppedByTheNextPlayFile)
 {
-    ASSERT_TRUE(Graph.PlayFile(TestClips::Path(TClip::TextAvi)));
+    ASSERT_TRUE(Graph.PlayFile(TestClips::Path(TSampleClip::TextAvi)));
     QThread::msleep(500); // it fails while its events wait undelivered
     ASSERT_TRUE(Graph.PlayFile(ThreeClips()[0]));
     ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
@@ -224,7 +224,7 @@ TEST(MpvGraphStart, WhatIsNotARegularFileFailsAtOnce)
 
 TEST_F(MpvGraphTest, FileWithOnlyItsAudioUndecodablePlaysItsVideo)
 {
-    const TStatus started = Graph.PlayFile(TestClips::Path(TClip::AviAudioUndecodable));
+    const TStatus started = Graph.PlayFile(TestClips::Path(TSampleClip::AviAudioUndecodable));
     ASSERT_TRUE(started) << started.Error().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Completions == 1; }));
 }
@@ -392,7 +392,7 @@ TEST_F(MpvPrepareTest, AFileThatFailsWhilePreparedFailsOnlyWhenItIsAskedFor)
 {
     ASSERT_TRUE(Graph.PlayFile(LongClip()));
     for (const QString &file :
-         {TestClips::Path(TClip::TextAvi), TestClips::Folder().filePath("no such file.avi")}) {
+         {TestClips::Path(TSampleClip::TextAvi), TestClips::Folder().filePath("no such file.avi")}) {
         SCOPED_TRACE(file.toStdString());
         Failures.clear();
         Prepare(file);
@@ -500,7 +500,7 @@ TEST_F(MpvPrepareTest, TheSwitchAtAClipsEndWaitsForThePacer)
 // made ready ahead, with the switch at once or paced.
 TEST_F(MpvPrepareTest, APartCopiedFileEndsOrFailsAndSaysHowLongItShowed)
 {
-    const QString partCopied = TestClips::Path(TClip::PartCopiedMp4);
+    const QString partCopied = TestClips::Path(TSampleClip::PartCopiedMp4);
     std::vector<int> shown;
     QObject::connect(&Graph, &TMpvGraph::GraphComplete, [&](int msecs) { shown.push_back(msecs); });
     const auto ended = [&] {
@@ -593,7 +593,7 @@ TEST_F(MpvGraphTest, AFileThatFloodsTheLogIsToldInAFewLinesAndACount)
 {
     QStringList log;
     QObject::connect(&Graph, &TMpvGraph::LogMessage, [&](const QString &line) { log << line; });
-    const QString garbled = TestClips::Path(TClip::GarbledMp4);
+    const QString garbled = TestClips::Path(TSampleClip::GarbledMp4);
     ASSERT_TRUE(Graph.PlayFile(garbled));
     ASSERT_TRUE(WaitUntil([&] { return Completions + Failures.size() > 0; }));
     Settle(300);

@@ -16,7 +16,7 @@
 // a test run alone pays only for the clips it asks for.
 namespace TestClips {
 
-enum class TClip {
+enum class TSampleClip {
     Avi,             // MPEG-4 video, PCM audio
     MpegPs,          // MPEG-2 video, MPEG audio layer 2, program stream
     Wmv,             // WMV2 and WMA2 in ASF
@@ -116,7 +116,7 @@ inline QString WriteFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-QString Path(TClip clip);
+QString Path(TSampleClip clip);
 
 // An AVI stream header ("strh", type "auds" or "vids") is followed by its format ("strf"):
 // WAVEFORMATEX starts with the format tag, BITMAPINFOHEADER has the FourCC at 16.
@@ -138,24 +138,24 @@ inline void MakeVideoUnknown(QByteArray &avi)
     avi.replace(format + 8 + 16, 4, "XXXX");
 }
 
-inline QString Make(TClip clip)
+inline QString Make(TSampleClip clip)
 {
     switch (clip) {
-    case TClip::Avi:
+    case TSampleClip::Avi:
         return AudioVideo("clip.avi", {"-c:v", "mpeg4", "-c:a", "pcm_s16le"});
-    case TClip::MpegPs:
+    case TSampleClip::MpegPs:
         return AudioVideo("clip.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"});
-    case TClip::Wmv:
+    case TSampleClip::Wmv:
         return AudioVideo("clip.wmv", {"-c:v", "wmv2", "-c:a", "wmav2"});
-    case TClip::Mp4:
+    case TSampleClip::Mp4:
         return AudioVideo(
                 "clip.mp4",
                 {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-    case TClip::Wav:
+    case TSampleClip::Wav:
         return RunFfmpeg(
                 "clip.wav",
                 {"-f", "lavfi", "-i", "sine=sample_rate=8000", "-af", "atrim=end_sample=4007"});
-    case TClip::RawH264:
+    case TSampleClip::RawH264:
         return RunFfmpeg("clip.h264",
                          {"-f",
                           "lavfi",
@@ -169,7 +169,7 @@ inline QString Make(TClip clip)
                           "ultrafast",
                           "-f",
                           "h264"});
-    case TClip::Mp3WithCover:
+    case TSampleClip::Mp3WithCover:
         return RunFfmpeg("cover.mp3",
                          {"-f",
                           "lavfi",
@@ -193,32 +193,32 @@ inline QString Make(TClip clip)
                           "mjpeg",
                           "-disposition:v",
                           "attached_pic"});
-    case TClip::MovWithTimecode:
+    case TSampleClip::MovWithTimecode:
         return AudioVideo("timecode.mov",
                           {"-c:v", "mpeg4", "-c:a", "pcm_s16le", "-timecode", "00:00:00:00"});
-    case TClip::AviAudioUndecodable: {
-        QByteArray avi = ReadAll(Path(TClip::Avi));
+    case TSampleClip::AviAudioUndecodable: {
+        QByteArray avi = ReadAll(Path(TSampleClip::Avi));
         MakeAudioUnknown(avi);
         return WriteFile("audio-unknown.avi", avi);
     }
-    case TClip::AviVideoUndecodable: {
-        QByteArray avi = ReadAll(Path(TClip::Avi));
+    case TSampleClip::AviVideoUndecodable: {
+        QByteArray avi = ReadAll(Path(TSampleClip::Avi));
         MakeVideoUnknown(avi);
         return WriteFile("video-unknown.avi", avi);
     }
-    case TClip::AviNothingDecodable: {
-        QByteArray avi = ReadAll(Path(TClip::Avi));
+    case TSampleClip::AviNothingDecodable: {
+        QByteArray avi = ReadAll(Path(TSampleClip::Avi));
         MakeAudioUnknown(avi);
         MakeVideoUnknown(avi);
         return WriteFile("all-unknown.avi", avi);
     }
-    case TClip::TruncatedMp4: {
-        const QByteArray mp4 = ReadAll(Path(TClip::Mp4));
+    case TSampleClip::TruncatedMp4: {
+        const QByteArray mp4 = ReadAll(Path(TSampleClip::Mp4));
         EXPECT_GT(mp4.lastIndexOf("moov"), mp4.size() / 2) << "the index must be in the cut half";
         return WriteFile("truncated.mp4", mp4.left(mp4.size() / 2));
     }
-    case TClip::PartCopiedMp4:
-    case TClip::GarbledMp4: {
+    case TSampleClip::PartCopiedMp4:
+    case TSampleClip::GarbledMp4: {
         const QString whole = RunFfmpeg(
                 "faststart.mp4", {"-f",      "lavfi",     "-i",        "testsrc=size=64x48:rate=25",
                                   "-f",      "lavfi",     "-i",        "sine=frequency=440",
@@ -228,7 +228,7 @@ inline QString Make(TClip clip)
         QByteArray mp4 = ReadAll(whole);
         const qsizetype data = mp4.indexOf("mdat");
         EXPECT_GT(data, mp4.indexOf("moov")) << "the index must come first";
-        if (clip == TClip::PartCopiedMp4)
+        if (clip == TSampleClip::PartCopiedMp4)
             return WriteFile("part-copied.mp4", mp4.left(data + 3000));
         // A fixed noise, so that every run meets the same.
         quint32 noise = 12345;
@@ -238,17 +238,17 @@ inline QString Make(TClip clip)
         }
         return WriteFile("garbled.mp4", mp4);
     }
-    case TClip::TextAvi:
+    case TSampleClip::TextAvi:
         return WriteFile("text.avi", "Это не видео, а текстовый файл.\n");
-    case TClip::Empty:
+    case TSampleClip::Empty:
         return WriteFile("empty.avi", {});
     }
     return {};
 }
 
-inline QString Path(TClip clip)
+inline QString Path(TSampleClip clip)
 {
-    static std::map<TClip, QString> made;
+    static std::map<TSampleClip, QString> made;
     const auto found = made.find(clip);
     if (found != made.end())
         return found->second;

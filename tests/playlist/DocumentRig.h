@@ -134,8 +134,6 @@ private:
 class DocumentRig : public ::testing::Test
 {
 protected:
-    using F = TFileListTable;
-
     DocumentRig()
     {
         if (!QCoreApplication::instance()) {
@@ -144,7 +142,6 @@ protected:
             static char *argv[] = {name, nullptr};
             FApp = std::make_unique<QCoreApplication>(argc, argv);
         }
-        Rows.Open();
         QDir(Dir.path()).mkpath("home");
         Doc = std::make_unique<TPlayListDocument>(Rows, Host, Settings, Home());
     }
@@ -165,10 +162,10 @@ protected:
     {
         TPlayList playList;
         for (const QString &file : fileNames) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QFileInfo(file).fileName());
-            item->SetFileName(file);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QFileInfo(file).fileName();
+            item.FileName = file;
         }
         const QString path = Dir.filePath(name);
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
@@ -181,32 +178,32 @@ protected:
         EXPECT_TRUE(loaded.Ok()) << path.toStdString();
         QStringList captions;
         if (loaded.Ok()) {
-            for (int i = 0; i < loaded.PlayList->AVIList().Count(); ++i)
-                captions << loaded.PlayList->AVIList().Items(i)->Caption();
+            for (int i = 0; i < int(loaded.PlayList->Clips.size()); ++i)
+                captions << loaded.PlayList->Clips[size_t(i)].Caption;
         }
         return captions;
     }
 
     void AddRow(const QString &caption)
     {
-        Rows.Append();
-        Rows.SetAsString(F::Caption, caption);
-        Rows.SetAsString(F::FileName, Dir.filePath(caption));
-        Rows.Post();
+        TClip clip;
+        clip.Caption = caption;
+        clip.FileName = Dir.filePath(caption);
+        Rows.Append(clip);
     }
 
     QStringList Captions() const
     {
         QStringList captions;
-        for (int row = 0; row < Rows.RecordCount(); ++row)
-            captions << TMemTable::ToString(Rows.ValueAt(row, F::Caption));
+        for (int row = 0; row < Rows.Count(); ++row)
+            captions << Rows.At(row).Caption;
         return captions;
     }
 
     std::unique_ptr<QCoreApplication> FApp;
     QTemporaryDir Dir;
     TSettings Settings;
-    TFileListTable Rows;
+    TClipList Rows;
     TFakeDocumentHost Host;
     std::unique_ptr<TPlayListDocument> Doc;
 };

@@ -31,90 +31,11 @@ TEST(ListEditing, TheCaptionIsTheFileNameWithoutFolderAndLastExtension)
         EXPECT_EQ(CaptionOfFileName(fileName), caption) << fileName.toStdString();
 }
 
-class DeleteRecordsTest : public ::testing::Test
+TEST(ListEditing, ANewClipIsActiveAndOtherwiseEmpty)
 {
-protected:
-    void SetUp() override
-    {
-        Files.Open();
-        for (const char *name : {"A", "B", "C", "D", "E"}) {
-            Files.Append();
-            Files.SetAsString(TFileListTable::Caption, QString::fromLatin1(name));
-            Files.Post();
-        }
-    }
-    QStringList Captions() const
-    {
-        QStringList captions;
-        for (int row = 0; row < Files.RecordCount(); ++row)
-            captions << Files.CaptionAt(row);
-        return captions;
-    }
-    std::vector<TBookmark> Bookmarks(const std::vector<int> &rows) const
-    {
-        std::vector<TBookmark> bookmarks;
-        for (const int row : rows)
-            bookmarks.push_back(Files.BookmarkAt(row));
-        return bookmarks;
-    }
-
-    TFileListTable Files;
-};
-
-TEST_F(DeleteRecordsTest, DeletesTheRowsNamedAndKeepsTheOthersInOrder)
-{
-    struct TCase
-    {
-        const char *Name;
-        std::vector<int> Rows;
-        int Deleted;
-        QStringList Left;
-    };
-    for (const TCase &c : {TCase{"two of five", {3, 1}, 2, {"A", "C", "E"}},
-                           TCase{"all", {0, 1, 2, 3, 4}, 5, {}},
-                           TCase{"none", {}, 0, {"A", "B", "C", "D", "E"}},
-                           TCase{"one twice", {2, 2}, 1, {"A", "B", "D", "E"}}}) {
-        Files.EmptyTable();
-        SetUp();
-        EXPECT_EQ(DeleteRecords(Files, Bookmarks(c.Rows)), c.Deleted) << c.Name;
-        EXPECT_EQ(Captions(), c.Left) << c.Name;
-    }
-}
-
-TEST_F(DeleteRecordsTest, ARowAlreadyGoneIsSkipped)
-{
-    const std::vector<TBookmark> bookmarks = Bookmarks({1, 2});
-    Files.SetRecNo(2);
-    Files.Delete();
-    EXPECT_EQ(DeleteRecords(Files, bookmarks), 1);
-    EXPECT_EQ(Captions(), QStringList({"A", "D", "E"}));
-}
-
-TEST(ListEditing, ClipParamsGoIntoARowAndComeBackUnchanged)
-{
-    TFileListTable files;
-    files.Open();
-    TClipParams params;
-    params.Active = false;
-    params.Caption = QStringLiteral("Новости");
-    params.FileName = QStringLiteral("/video/news.avi");
-    params.Schedule = true;
-    params.FirstRun = 0.75;
-    params.RepCount = 12;
-    params.Interval = 60;
-    files.Append();
-    WriteClipParams(files, params, 0.001);
-    files.Post();
-    const TClipParams back = ClipParamsAt(files, 0);
-    EXPECT_EQ(back.Active, params.Active);
-    EXPECT_EQ(back.Caption, params.Caption);
-    EXPECT_EQ(back.FileName, params.FileName);
-    EXPECT_EQ(back.Schedule, params.Schedule);
-    EXPECT_EQ(back.FirstRun, params.FirstRun);
-    EXPECT_EQ(back.RepCount, params.RepCount);
-    EXPECT_EQ(back.Interval, params.Interval);
-    EXPECT_EQ(files.DurationAt(0), 0.001);
-    EXPECT_NE(files.FileIDAt(0), 0);
+    TClip expected;
+    expected.Active = true;
+    EXPECT_EQ(NewClip(), expected);
 }
 
 TEST(MeasureMediaFiles, AnswersEveryNameInOrderProbingEachFileOnce)

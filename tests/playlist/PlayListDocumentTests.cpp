@@ -40,7 +40,7 @@ TEST_F(PlayListDocument, LoadingNamesTheDocumentCleanWithItsRowsInFileOrder)
 
     ASSERT_TRUE(Doc->LoadPlayList(list));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
-    EXPECT_EQ(TMemTable::ToInteger(Rows.ValueAt(1, F::FileID)), 2);
+    EXPECT_EQ(Rows.IdAt(1), 2);
     EXPECT_EQ(Host.Texts(),
               QStringList({"Файл \"" + Dir.filePath("gone.avi") + "\" не существует!"}));
     EXPECT_EQ(Host.Asked[0].Kind, mkError);
@@ -64,11 +64,13 @@ TEST_F(PlayListDocument, InsertingEditingMovingOrDeletingMarksItModified)
              }},
             {"insert",
              [&] {
-                 Rows.Insert();
+                 Rows.Insert(0, TClip());
              }},
             {"edit",
              [&] {
-                 Rows.Edit();
+                 TClip clip = Rows.At(0);
+                 clip.Caption = "edited";
+                 Rows.Update(0, clip);
              }},
             {"move or delete",
              [&] {
@@ -83,7 +85,6 @@ TEST_F(PlayListDocument, InsertingEditingMovingOrDeletingMarksItModified)
         change();
         EXPECT_TRUE(Doc->Modified()) << name;
         EXPECT_GT(Host.Changes, changesBefore) << name << ": the window refreshes";
-        Rows.Cancel();
     }
 }
 
@@ -131,12 +132,10 @@ TEST_F(PlayListDocument, ConfirmSaveAnswersCancelUnlessTheSaveItAskedForHappened
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        TFileListTable rows;
-        rows.Open();
+        TClipList rows;
         TFakeDocumentHost host;
         TPlayListDocument doc(rows, host, Settings, Home());
-        rows.Append();
-        rows.Post();
+        rows.Append(TClip());
         host.Answers = {c.Answer};
         if (c.Answer == mrYes)
             host.SaveChoices = {c.Chosen};
@@ -215,7 +214,7 @@ TEST_F(PlayListDocument, NewEmptiesTheListWhenTheChangesMayGo)
     EXPECT_FALSE(Doc->Modified());
     EXPECT_EQ(Host.Rebuilds, 2);
     AddRow("again.avi");
-    EXPECT_EQ(TMemTable::ToInteger(Rows.ValueAt(0, F::FileID)), 1) << "numbering restarts";
+    EXPECT_EQ(Rows.IdAt(0), 1) << "numbering restarts";
 }
 
 TEST_F(PlayListDocument, TheChoosersAskForPlaylistFilesAndSaveAddsTheAplSuffix)
@@ -484,8 +483,7 @@ TEST_F(PlayListDocument, CloseQuestions)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        TFileListTable rows;
-        rows.Open();
+        TClipList rows;
         TFakeDocumentHost host;
         TPlayListDocument doc(rows, host, Settings, Home());
         if (c.Modified)

@@ -2,9 +2,9 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "base/ObjectText.h"
+#include "base/RegularFile.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
-#include "base/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,16 +36,15 @@ QByteArray Lines(std::initializer_list<QByteArray> lines)
 QStringList Describe(const TPlayList &playList)
 {
     QStringList items;
-    for (int i = 0; i < playList.AVIList().Count(); ++i) {
-        const TAVIItem &item = *playList.AVIList().Items(i);
-        items << QStringList{item.Active() ? u"True"_s : u"False"_s,
-                             item.Caption(),
-                             item.FileName(),
-                             item.Schedule() ? u"True"_s : u"False"_s,
-                             QString::fromLatin1(FormatDateTime(item.FirstRun())),
-                             QString::number(item.RepCount()),
-                             QString::number(item.Interval()),
-                             QString::fromLatin1(FormatDateTime(item.Duration()))}
+    for (const TClip &item : playList.Clips) {
+        items << QStringList{item.Active ? u"True"_s : u"False"_s,
+                             item.Caption,
+                             item.FileName,
+                             item.Schedule ? u"True"_s : u"False"_s,
+                             QString::fromLatin1(FormatDateTime(item.FirstRun)),
+                             QString::number(item.RepCount),
+                             QString::number(item.Interval),
+                             QString::fromLatin1(FormatDateTime(item.Duration))}
                          .join(u'|');
     }
     return items;
@@ -64,20 +63,20 @@ const QString LongFileName
 std::unique_ptr<TPlayList> WorkedExample()
 {
     auto playList = std::make_unique<TPlayList>();
-    TAVIItem *intro = playList->AVIList().Add();
-    intro->SetActive(true);
-    intro->SetCaption(u"Заставка"_s);
-    intro->SetFileName(u"D:\\Video\\intro.avi"_s);
-    intro->SetDuration(30.0 / 86400);
-    TAVIItem *news = playList->AVIList().Add();
-    news->SetActive(true);
-    news->SetCaption(u"Новости 9:00"_s);
-    news->SetFileName(LongFileName);
-    news->SetSchedule(true);
-    news->SetFirstRun(0.375);
-    news->SetRepCount(4);
-    news->SetInterval(60);
-    news->SetDuration(5.0 / 1440);
+    TClip &intro = playList->Clips.emplace_back();
+    intro.Active = true;
+    intro.Caption = u"Заставка"_s;
+    intro.FileName = u"D:\\Video\\intro.avi"_s;
+    intro.Duration = 30.0 / 86400;
+    TClip &news = playList->Clips.emplace_back();
+    news.Active = true;
+    news.Caption = u"Новости 9:00"_s;
+    news.FileName = LongFileName;
+    news.Schedule = true;
+    news.FirstRun = 0.375;
+    news.RepCount = 4;
+    news.Interval = 60;
+    news.Duration = 5.0 / 1440;
     return playList;
 }
 
@@ -119,8 +118,8 @@ TEST(PlayListReaderTest, ReadsTheWorkedExampleBack)
 {
     const auto read = Read(WorkedExampleText);
     EXPECT_EQ(Describe(*read), Describe(*WorkedExample()));
-    EXPECT_EQ(read->AVIList().Items(1)->FileName(), LongFileName);
-    EXPECT_EQ(read->AVIList().Items(1)->FirstRun(), 0.375);
+    EXPECT_EQ(read->Clips[1].FileName, LongFileName);
+    EXPECT_EQ(read->Clips[1].FirstRun, 0.375);
     EXPECT_EQ(WritePlayListText(*read), WorkedExampleText);
 }
 
@@ -132,10 +131,10 @@ TEST(PlayListWriterTest, WritesAnEmptyPlayListOnThreeLines)
 TEST(PlayListWriterTest, WritesTheRootFileNameAfterTheListWhenSet)
 {
     TPlayList playList;
-    playList.SetFileName(u"x.apl"_s);
+    playList.FileName = u"x.apl"_s;
     EXPECT_EQ(WritePlayListText(playList),
               Lines({"object TPlayList", "  AVIList = <>", "  FileName = 'x.apl'", "end"}));
-    playList.AVIList().Add();
+    playList.Clips.emplace_back();
     EXPECT_EQ(WritePlayListText(playList),
               Lines({"object TPlayList",
                      "  AVIList = <",
@@ -161,45 +160,45 @@ TEST(PlayListWriterTest, WritesEachItemPropertyByItsRule)
     const struct
     {
         const char *Name;
-        std::function<void(TAVIItem &)> Set;
+        std::function<void(TClip &)> Set;
         QByteArray Properties;
     } cases[] = {
-            {"a new item writes only Booleans and integers", [](TAVIItem &) {}, ItemProperties({})},
+            {"a new item writes only Booleans and integers", [](TClip &) {}, ItemProperties({})},
             {"64 characters stay on the property line",
-             [&](TAVIItem &i) { i.SetCaption(QString::fromLatin1(x64)); },
+             [&](TClip &i) { i.Caption = QString::fromLatin1(x64); },
              ItemProperties("      Caption = '" + x64 + "'\r\n")},
             {"65 characters move to the next lines",
-             [&](TAVIItem &i) { i.SetCaption(QString::fromLatin1(x64 + "y")); },
+             [&](TClip &i) { i.Caption = QString::fromLatin1(x64 + "y"); },
              ItemProperties("      Caption = \r\n        '" + x64 + "' +\r\n        'y'\r\n")},
             {"65 Cyrillic letters",
-             [](TAVIItem &i) { i.SetCaption(QString(65, u'Я')); },
+             [](TClip &i) { i.Caption = QString(65, u'Я'); },
              ItemProperties("      Caption = \r\n        " + "#1071"_ba.repeated(64)
                             + " +\r\n        #1071\r\n")},
             {"an apostrophe",
-             [](TAVIItem &i) { i.SetCaption(u"It's"_s); },
+             [](TClip &i) { i.Caption = u"It's"_s; },
              ItemProperties("      Caption = 'It'#39's'\r\n")},
             {"a tab",
-             [](TAVIItem &i) { i.SetFileName(u"a\tb"_s); },
+             [](TClip &i) { i.FileName = u"a\tb"_s; },
              ItemProperties("      FileName = 'a'#9'b'\r\n")},
             {"exactly one half",
-             [](TAVIItem &i) { i.SetFirstRun(0.5); },
+             [](TClip &i) { i.FirstRun = 0.5; },
              ItemProperties({}, "      FirstRun = 0.500000000000000000\r\n")},
             {"a negative date-time",
-             [](TAVIItem &i) { i.SetFirstRun(-1.25); },
+             [](TClip &i) { i.FirstRun = -1.25; },
              ItemProperties({}, "      FirstRun = -1.250000000000000000\r\n")},
             {"negative zero and values too small to show count as zero",
-             [](TAVIItem &i) {
-                 i.SetFirstRun(-0.0);
-                 i.SetDuration(1e-19);
+             [](TClip &i) {
+                 i.FirstRun = -0.0;
+                 i.Duration = 1e-19;
              },
              ItemProperties({})},
             {"the Duration line comes last",
-             [](TAVIItem &i) { i.SetDuration(1.0); },
+             [](TClip &i) { i.Duration = 1.0; },
              ItemProperties({}) + "      Duration = 1.000000000000000000\r\n"},
     };
     for (const auto &c : cases) {
         TPlayList playList;
-        c.Set(*playList.AVIList().Add());
+        c.Set(playList.Clips.emplace_back());
         EXPECT_EQ(WritePlayListText(playList),
                   "object TPlayList\r\n  AVIList = <\r\n    item\r\n" + c.Properties
                           + "    end>\r\nend\r\n")
@@ -210,9 +209,9 @@ TEST(PlayListWriterTest, WritesEachItemPropertyByItsRule)
 TEST(PlayListWriterTest, WritesEveryIntegerInDecimal)
 {
     TPlayList playList;
-    TAVIItem *item = playList.AVIList().Add();
-    item->SetRepCount(std::numeric_limits<qint32>::min());
-    item->SetInterval(std::numeric_limits<qint32>::max());
+    TClip &item = playList.Clips.emplace_back();
+    item.RepCount = std::numeric_limits<qint32>::min();
+    item.Interval = std::numeric_limits<qint32>::max();
     const QByteArray text = WritePlayListText(playList);
     EXPECT_TRUE(text.contains("      RepCount = -2147483648\r\n      Interval = 2147483647\r\n"));
 }
@@ -311,10 +310,10 @@ TEST(PlayListReaderTest, AcceptsWhatTheWriterWouldNotProduce)
 
 TEST(PlayListReaderTest, KeepsTheNamesItIsGiven)
 {
-    EXPECT_EQ(Read("object List: TPlayList\r\n  AVIList = <>\r\nend")->Name(), u"List"_s);
+    EXPECT_EQ(Read("object List: TPlayList\r\n  AVIList = <>\r\nend")->Name, u"List"_s);
     const auto named = Read(PlayListWith("  Name = 'Other'\r\n  FileName = 'x.apl'\r\n"));
-    EXPECT_EQ(named->Name(), u"Other"_s);
-    EXPECT_EQ(named->FileName(), u"x.apl"_s);
+    EXPECT_EQ(named->Name, u"Other"_s);
+    EXPECT_EQ(named->FileName, u"x.apl"_s);
 }
 
 TEST(PlayListReaderTest, FailsWithTheMessageOfTheFirstFault)
@@ -448,18 +447,18 @@ public:
         auto playList = std::make_unique<TPlayList>();
         const int count = Pick(0, 8);
         for (int i = 0; i < count; ++i) {
-            TAVIItem *item = playList->AVIList().Add();
-            item->SetActive(Pick(0, 1));
-            item->SetCaption(Text());
-            item->SetFileName(Text());
-            item->SetSchedule(Pick(0, 1));
-            item->SetFirstRun(DateTime());
-            item->SetRepCount(Integer());
-            item->SetInterval(Integer());
-            item->SetDuration(DateTime());
+            TClip &item = playList->Clips.emplace_back();
+            item.Active = Pick(0, 1);
+            item.Caption = Text();
+            item.FileName = Text();
+            item.Schedule = Pick(0, 1);
+            item.FirstRun = DateTime();
+            item.RepCount = Integer();
+            item.Interval = Integer();
+            item.Duration = DateTime();
         }
         if (Pick(0, 9) == 0)
-            playList->SetFileName(Text());
+            playList->FileName = Text();
         return playList;
     }
 
@@ -534,7 +533,7 @@ TEST(PlayListRoundTripTest, WritesTheSameBytesAfterReading)
         const TPlayList &copy = *read.Value();
         ASSERT_EQ(WritePlayListText(copy), first);
         EXPECT_EQ(Describe(copy), Describe(*original));
-        EXPECT_EQ(copy.FileName(), original->FileName());
+        EXPECT_EQ(copy.FileName, original->FileName);
     }
 }
 
@@ -542,11 +541,11 @@ TEST(PlayListWriterTest, WritesTheSameTextToADeviceInPieces)
 {
     TPlayList big;
     for (int i = 0; i < 2000; ++i) { // far more than one piece
-        TAVIItem *item = big.AVIList().Add();
-        item->SetActive(true);
-        item->SetCaption(QStringLiteral("Ролик %1").arg(i));
-        item->SetFileName(QStringLiteral("/srv/video/%1/").arg(i) + QString(70, u'x'));
-        item->SetDuration(i / 86400.0);
+        TClip &item = big.Clips.emplace_back();
+        item.Active = true;
+        item.Caption = QStringLiteral("Ролик %1").arg(i);
+        item.FileName = QStringLiteral("/srv/video/%1/").arg(i) + QString(70, u'x');
+        item.Duration = i / 86400.0;
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

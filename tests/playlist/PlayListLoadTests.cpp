@@ -12,14 +12,11 @@
 
 namespace {
 
-using F = TFileListTable;
-
 class PlayListLoad : public ::testing::Test
 {
 protected:
     PlayListLoad()
     {
-        Rows.Open();
         Checks.IsPlayable = [this](const QString &name) {
             Probed << QFileInfo(name).fileName();
             if (name.endsWith(".txt"))
@@ -45,10 +42,10 @@ protected:
     {
         TPlayList playList;
         for (const QString &name : fileNames) {
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QFileInfo(name).fileName());
-            item->SetFileName(name);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QFileInfo(name).fileName();
+            item.FileName = name;
         }
         const QString path = Dir.filePath("list.apl");
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
@@ -58,13 +55,13 @@ protected:
     QStringList Captions() const
     {
         QStringList captions;
-        for (int row = 0; row < Rows.RecordCount(); ++row)
-            captions << TMemTable::ToString(Rows.ValueAt(row, F::Caption));
+        for (int row = 0; row < Rows.Count(); ++row)
+            captions << Rows.At(row).Caption;
         return captions;
     }
 
     QTemporaryDir Dir;
-    TFileListTable Rows;
+    TClipList Rows;
     TPlayListLoadChecks Checks;
     QStringList Reports;
     QStringList Probed;
@@ -80,7 +77,7 @@ TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
 
     ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
-    EXPECT_EQ(TMemTable::ToInteger(Rows.ValueAt(1, F::FileID)), 2) << "numbered afresh";
+    EXPECT_EQ(Rows.IdAt(1), 2) << "numbered afresh";
     EXPECT_EQ(Reports,
               QStringList({"Файл \"" + missing + "\" не существует!",
                            "Файл \"" + text + "\" неизвестного формата!",

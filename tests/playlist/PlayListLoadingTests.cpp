@@ -89,8 +89,8 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningAndProbesEachFileOnce)
         messages << "Файл \"" + clips[7] + "\" не существует!";
     }
     EXPECT_EQ(Host.Texts(), messages) << "one message per item, in file order";
-    EXPECT_EQ(Rows.RecordCount(), 180);
-    EXPECT_EQ(TMemTable::ToString(Rows.ValueAt(3, F::Caption)), "clip4.avi");
+    EXPECT_EQ(Rows.Count(), 180);
+    EXPECT_EQ(Rows.At(3).Caption, "clip4.avi");
     EXPECT_FALSE(Doc->Modified());
     EXPECT_FALSE(Doc->Loading());
 }
@@ -133,7 +133,7 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningWhileTheFileIsRead)
     EXPECT_TRUE(loadingWhileRead);
     EXPECT_TRUE(oldRowsWhileRead);
     EXPECT_TRUE(secondLoadRefused);
-    EXPECT_EQ(Rows.RecordCount(), 20000);
+    EXPECT_EQ(Rows.Count(), 20000);
     EXPECT_FALSE(Doc->Loading());
     EXPECT_FALSE(Doc->Modified());
 }
@@ -168,7 +168,7 @@ TEST_F(PlayListLoading, MessagesComeOnceTheNewRowsAndScheduleAreIn)
     int rebuildsAtMessage = -1;
     bool cleanAtMessage = false;
     Host.OnAsked = [&] {
-        rowsAtMessage = Rows.RecordCount();
+        rowsAtMessage = Rows.Count();
         rebuildsAtMessage = Host.Rebuilds;
         cleanAtMessage = !Doc->Modified();
     };

@@ -61,10 +61,7 @@ TEST(Preparation, AGuessThatNoLongerHoldsIsReplacedOrDropped)
     const std::vector<TCase> cases{
             {"the alarm moved away by a rebuild",
              [](TRig &rig) {
-                 rig.Files.SetRecNo(rig.RowOf("news") + 1);
-                 rig.Files.Edit();
-                 rig.Files.SetValue(TFileListTable::FirstRun, At("10:00:00"));
-                 rig.Files.Post();
+                 rig.Change("news", [](TClip &clip) { clip.FirstRun = At("10:00:00"); });
                  rig.Sequencer.RebuildSchedule();
              },
              "b",

@@ -10,8 +10,6 @@
 #include <limits>
 #include <utility>
 
-using S = TScheduleTable;
-
 namespace {
 
 struct TBuildCase
@@ -23,12 +21,9 @@ struct TBuildCase
 
 QStringList Build(const std::vector<TFileSpec> &files)
 {
-    TFileListTable f;
-    TScheduleTable s;
+    TClipList f;
     FillFiles(f, files);
-    s.Open();
-    RebuildSchedule(f, s);
-    return Rows(s);
+    return Rows(BuildSchedule(f));
 }
 
 void PrintTo(const TBuildCase &c, std::ostream *os)
@@ -149,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScheduleBuilder, NumbersScheduledRowsFirstThenGapsThenLeadingThenTrailing)
 {
-    TFileListTable f;
-    TScheduleTable s;
+    TClipList f;
     FillFiles(f,
               {{.FirstRun = "12:00:00", .Duration = "00:10:00", .Caption = "late"},
                {.FirstRun = "10:00:00",
@@ -158,71 +152,39 @@ TEST(ScheduleBuilder, NumbersScheduledRowsFirstThenGapsThenLeadingThenTrailing)
                 .Interval = 30,
                 .Duration = "00:10:00",
                 .Caption = "early"}});
-    s.Open();
-    RebuildSchedule(f, s);
+    const std::vector<TScheduleRow> s = BuildSchedule(f);
     QStringList ids;
-    for (int i = 0; i < s.RecordCount(); ++i)
-        ids << QString::number(TMemTable::ToInteger(s.ValueAt(i, S::ScheduleID)));
+    for (const TScheduleRow &row : s)
+        ids << QString::number(row.ScheduleID);
     // Appended: 12:00 (1), 10:00 (2), 10:30 (3), then gaps after 10:00 (4) and 10:30 (5),
     // the leading gap (6) and the trailing one (7); shown sorted by start.
     EXPECT_EQ(ids.join(' '), "6 2 4 3 5 1 7");
-    EXPECT_EQ(TMemTable::ToString(s.ValueAt(1, S::FromTimeText)), "10:00:00");
-    EXPECT_TRUE(s.ValueAt(2, S::FromTimeText).isNull());
-    EXPECT_EQ(TMemTable::ToString(s.ValueAt(2, S::Caption)), ConstantListText());
-    EXPECT_EQ(TMemTable::ToString(s.ValueAt(2, S::FileName)), ConstantListText());
-    EXPECT_EQ(TMemTable::ToString(s.ValueAt(1, S::FileName)), "/srv/early.mp4");
+    EXPECT_EQ(s[1].FromTimeText, "10:00:00");
+    EXPECT_TRUE(s[2].FromTimeText.isNull());
+    EXPECT_EQ(s[2].Caption, ConstantListText());
+    EXPECT_EQ(s[2].FileName, ConstantListText());
+    EXPECT_EQ(s[1].FileName, "/srv/early.mp4");
+    EXPECT_EQ(s[1].Caption, "early");
+    EXPECT_EQ(s[1].FileID, 2);
 
     // The same list always numbers the same way.
-    const QStringList before = Rows(s);
-    RebuildSchedule(f, s);
-    EXPECT_EQ(Rows(s), before);
-    EXPECT_EQ(TMemTable::ToInteger(s.ValueAt(0, S::ScheduleID)), 6);
+    EXPECT_EQ(BuildSchedule(f), s);
 }
 
-TEST(ScheduleBuilder, KeepsTheCurrentRowNumbersOfBothTables)
+TEST(ScheduleBuilder, LeavesTheClipListAlone)
 {
-    TFileListTable f;
-    TScheduleTable s;
-    FillFiles(f,
-              {{.FirstRun = "10:00:00", .RepCount = 3, .Interval = 30, .Duration = "00:10:00"},
-               {.Schedule = false}});
-    s.Open();
-    RebuildSchedule(f, s);
-    f.SetRecNo(2);
-    s.SetRecNo(4);
-    RebuildSchedule(f, s);
-    EXPECT_EQ(f.RecNo(), 2);
-    EXPECT_EQ(s.RecNo(), 4);
-}
-
-TEST(ScheduleBuilder, LeavesTheFileListAloneEvenInTheMiddleOfAnEdit)
-{
-    using F = TFileListTable;
-    TFileListTable f;
-    TScheduleTable s;
+    TClipList f;
     FillFiles(f,
               {{.FirstRun = "10:00:00", .RepCount = 3, .Interval = 30, .Duration = "00:10:00"},
                {.Schedule = false, .Caption = "loop"},
                {.FirstRun = "12:00:00"}});
-    s.Open();
-    RebuildSchedule(f, s);
-    const QStringList built = Rows(s);
-    // The operator is typing into the grid's second row.
-    f.SetRecNo(2);
-    f.Edit();
-    f.SetAsString(F::Caption, "typed");
-    s.SetRecNo(4);
-    TTableEvents heard;
-    f.AddListener(&heard);
-    RebuildSchedule(f, s);
-    f.RemoveListener(&heard);
+    const std::vector<TClip> clips = f.Clips();
+    const QStringList built = Rows(BuildSchedule(f));
+    TListSignals heard(f);
+    EXPECT_EQ(Rows(BuildSchedule(f)), built);
     EXPECT_TRUE(heard.Heard.isEmpty()) << heard.Heard.join(' ').toStdString();
-    EXPECT_EQ(f.State(), TDataSetState::Edit) << "nothing was posted";
-    EXPECT_EQ(f.RecNo(), 2);
-    EXPECT_EQ(s.RecNo(), 4);
-    EXPECT_EQ(Rows(s), built);
-    f.Cancel();
-    EXPECT_EQ(f.CaptionAt(1), "loop") << "the edit is still the operator's to cancel";
+    EXPECT_EQ(f.Clips(), clips);
+    EXPECT_EQ(f.IdAt(1), 2);
 }
 
 TEST(ScheduleBuilder, AWholeDayOfManyFilesStaysSortedAndUnique)
@@ -240,21 +202,18 @@ TEST(ScheduleBuilder, AWholeDayOfManyFilesStaysSortedAndUnique)
                          .RepCount = 999,
                          .Interval = 1 + i % 7,
                          .Duration = "00:00:30"});
-    TFileListTable f;
-    TScheduleTable s;
+    TClipList f;
     FillFiles(f, files);
-    s.Open();
-    RebuildSchedule(f, s);
-    ASSERT_GT(s.RecordCount(), 1000);
+    const std::vector<TScheduleRow> s = BuildSchedule(f);
+    ASSERT_GT(s.size(), 1000u);
     QHash<QString, bool> keys;
-    for (int i = 0; i < s.RecordCount(); ++i) {
+    for (size_t i = 0; i < s.size(); ++i) {
         if (i > 0) {
-            ASSERT_LE(TMemTable::ToDateTime(s.ValueAt(i - 1, S::FromTime)),
-                      TMemTable::ToDateTime(s.ValueAt(i, S::FromTime)));
+            ASSERT_LE(s[i - 1].FromTime, s[i].FromTime);
         }
-        const QVariant key = s.ValueAt(i, S::FromTimeText);
+        const QString &key = s[i].FromTimeText;
         if (!key.isNull()) {
-            ASSERT_FALSE(std::exchange(keys[key.toString()], true)) << key.toString().toStdString();
+            ASSERT_FALSE(std::exchange(keys[key], true)) << key.toStdString();
         }
     }
 }
@@ -262,17 +221,14 @@ TEST(ScheduleBuilder, AWholeDayOfManyFilesStaysSortedAndUnique)
 TEST(ScheduleBuilder, WrappingRepetitionMinutesDoNotBreakTheBuild)
 {
     // k × Interval is a 32-bit count of minutes; past 2^31 it wraps to negative minutes.
-    TFileListTable f;
-    TScheduleTable s;
+    TClipList f;
     FillFiles(f, {{.FirstRun = "12:00:00", .RepCount = 6, .Interval = 1 << 30}});
-    s.Open();
-    RebuildSchedule(f, s);
+    const std::vector<TScheduleRow> s = BuildSchedule(f);
     bool noon = false;
-    for (int i = 0; i < s.RecordCount(); ++i) {
-        noon = noon || TMemTable::ToString(s.ValueAt(i, S::FromTimeText)) == "12:00:00";
+    for (size_t i = 0; i < s.size(); ++i) {
+        noon = noon || s[i].FromTimeText == "12:00:00";
         if (i > 0) {
-            EXPECT_LE(TMemTable::ToDateTime(s.ValueAt(i - 1, S::FromTime)),
-                      TMemTable::ToDateTime(s.ValueAt(i, S::FromTime)));
+            EXPECT_LE(s[i - 1].FromTime, s[i].FromTime);
         }
     }
     EXPECT_TRUE(noon);
@@ -301,20 +257,19 @@ void PrintTo(const TScheduledRow &r, std::ostream *os)
 }
 
 // Every repetition walked one by one, as the day was first built: the measure for the builder.
-std::vector<TScheduledRow> PlainWalk(const TFileListTable &f)
+std::vector<TScheduledRow> PlainWalk(const TClipList &f)
 {
-    using F = TFileListTable;
     std::vector<bool> taken(86400, false);
     std::vector<TScheduledRow> rows;
     qint64 id = 0;
-    for (int row = 0; row < f.RecordCount(); ++row) {
-        if (!TMemTable::ToBoolean(f.ValueAt(row, F::Active))
-            || !TMemTable::ToBoolean(f.ValueAt(row, F::Schedule)))
+    for (int row = 0; row < f.Count(); ++row) {
+        const TClip &clip = f.At(row);
+        if (!clip.Active || !clip.Schedule)
             continue;
-        const qint32 repCount = TMemTable::ToInteger(f.ValueAt(row, F::RepCount));
-        const qint32 interval = TMemTable::ToInteger(f.ValueAt(row, F::Interval));
-        const double firstRun = TMemTable::ToDateTime(f.ValueAt(row, F::FirstRun));
-        const double duration = TMemTable::ToDateTime(f.ValueAt(row, F::Duration));
+        const qint32 repCount = clip.RepCount;
+        const qint32 interval = clip.Interval;
+        const double firstRun = clip.FirstRun;
+        const double duration = clip.Duration;
         const int firstSecond = DayTime::TimeOfDaySeconds(firstRun);
         for (qint32 k = 0; k < repCount; ++k) {
             const qint32 minutes = qint32(quint32(k) * quint32(interval));
@@ -323,8 +278,7 @@ std::vector<TScheduledRow> PlainWalk(const TFileListTable &f)
             if (taken[size_t(second)] || second < firstSecond)
                 continue;
             taken[size_t(second)] = true;
-            rows.push_back(
-                    {start, duration, TMemTable::ToInteger(f.ValueAt(row, F::FileID)), ++id});
+            rows.push_back({start, duration, f.IdAt(row), ++id});
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TScheduledRow &a, const TScheduledRow &b) {
@@ -333,19 +287,13 @@ std::vector<TScheduledRow> PlainWalk(const TFileListTable &f)
     return rows;
 }
 
-std::vector<TScheduledRow> Built(TFileListTable &f)
+std::vector<TScheduledRow> Built(const TClipList &f)
 {
-    TScheduleTable s;
-    s.Open();
-    RebuildSchedule(f, s);
     std::vector<TScheduledRow> rows;
-    for (int i = 0; i < s.RecordCount(); ++i) {
-        if (TMemTable::ToInteger(s.ValueAt(i, S::FileID)) == 0)
+    for (const TScheduleRow &r : BuildSchedule(f)) {
+        if (r.IsGap())
             continue;
-        rows.push_back({TMemTable::ToDateTime(s.ValueAt(i, S::FromTime)),
-                        TMemTable::ToDateTime(s.ValueAt(i, S::Duration)),
-                        TMemTable::ToInteger(s.ValueAt(i, S::FileID)),
-                        TMemTable::ToInteger(s.ValueAt(i, S::ScheduleID))});
+        rows.push_back({r.FromTime, r.Duration.value_or(0), r.FileID, r.ScheduleID});
     }
     return rows;
 }
@@ -361,16 +309,13 @@ void ExpectSameRows(const std::vector<TScheduledRow> &built,
                       << ", the plain walk gives " << ::testing::PrintToString(*e);
 }
 
-// `recNo` counts from 1.
-void SetRepetitions(TFileListTable &f, int recNo, double firstRun, qint32 repCount, qint32 interval)
+void SetRepetitions(TClipList &f, int row, double firstRun, qint32 repCount, qint32 interval)
 {
-    using F = TFileListTable;
-    f.SetRecNo(recNo);
-    f.Edit();
-    f.SetAsDateTime(F::FirstRun, firstRun);
-    f.SetAsInteger(F::RepCount, repCount);
-    f.SetAsInteger(F::Interval, interval);
-    f.Post();
+    TClip clip = f.At(row);
+    clip.FirstRun = firstRun;
+    clip.RepCount = repCount;
+    clip.Interval = interval;
+    f.Update(row, clip);
 }
 
 constexpr qint32 LargestRepCount = std::numeric_limits<qint32>::max();
@@ -396,7 +341,7 @@ TEST(ScheduleRepetitions, GiveTheRowsOfThePlainWalk)
                     continue;
                 SCOPED_TRACE(::testing::Message() << "first run " << firstRun << ", interval "
                                                   << interval << ", RepCount " << repCount);
-                TFileListTable f;
+                TClipList f;
                 FillFiles(
                         f,
                         {{.FirstRun = "09:00:00", .RepCount = 200, .Interval = 3, .Caption = "a"},
@@ -433,11 +378,11 @@ TEST(ScheduleRepetitions, TheLargestRepCountGivesTheRowsOfAFewDays)
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "first run " << c.FirstRun << ", interval " << c.Interval);
-        TFileListTable f;
+        TClipList f;
         FillFiles(f, {{.RepCount = 600, .Interval = 1, .Caption = "a"}, {.Caption = "b"}});
-        SetRepetitions(f, 2, c.FirstRun, c.DaysOfRepetitions * 1440, c.Interval);
+        SetRepetitions(f, 1, c.FirstRun, c.DaysOfRepetitions * 1440, c.Interval);
         const std::vector<TScheduledRow> plain = PlainWalk(f);
-        SetRepetitions(f, 2, c.FirstRun, LargestRepCount, c.Interval);
+        SetRepetitions(f, 1, c.FirstRun, LargestRepCount, c.Interval);
         ExpectSameRows(Built(f), plain);
     }
 }

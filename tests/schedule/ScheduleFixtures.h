@@ -2,7 +2,8 @@
 
 #include "QtPrinters.h"
 #include "base/DayTime.h"
-#include "playlist/PlayListTables.h"
+#include "playlist/ClipList.h"
+#include "schedule/DaySchedule.h"
 
 #include <QStringList>
 
@@ -26,58 +27,68 @@ inline double At(const char *text)
     return DayTime::FromMSecs(DayTime::ParseTimeOfDay(QString::fromLatin1(text)));
 }
 
-inline void FillFiles(TFileListTable &t, const std::vector<TFileSpec> &files)
+inline TClip ClipOf(const TFileSpec &f)
 {
-    using F = TFileListTable;
-    t.Open();
-    t.EmptyTable();
-    for (const TFileSpec &f : files) {
-        t.Append();
-        t.SetAsBoolean(F::Active, f.Active);
-        t.SetAsBoolean(F::Schedule, f.Schedule);
-        t.SetAsString(F::Caption, QString::fromUtf8(f.Caption));
-        t.SetAsString(F::FileName, QStringLiteral("/srv/%1.mp4").arg(QString::fromUtf8(f.Caption)));
-        t.SetAsDateTime(F::FirstRun, At(f.FirstRun));
-        t.SetAsInteger(F::RepCount, f.RepCount);
-        t.SetAsInteger(F::Interval, f.Interval);
-        if (f.Duration)
-            t.SetAsDateTime(F::Duration, At(*f.Duration));
-        t.Post();
-    }
+    TClip clip;
+    clip.Active = f.Active;
+    clip.Schedule = f.Schedule;
+    clip.Caption = QString::fromUtf8(f.Caption);
+    clip.FileName = QStringLiteral("/srv/%1.mp4").arg(QString::fromUtf8(f.Caption));
+    clip.FirstRun = At(f.FirstRun);
+    clip.RepCount = f.RepCount;
+    clip.Interval = f.Interval;
+    if (f.Duration)
+        clip.Duration = At(*f.Duration);
+    return clip;
+}
+
+inline void FillFiles(TClipList &t, const std::vector<TFileSpec> &files)
+{
+    std::vector<TClip> clips;
+    for (const TFileSpec &f : files)
+        clips.push_back(ClipOf(f));
+    t.ReplaceAll(clips);
 }
 
 // "FromTime Duration FileID" per row, times as the command-line companion prints them.
-inline QStringList Rows(const TScheduleTable &s)
+inline QStringList Rows(const std::vector<TScheduleRow> &s)
 {
     QStringList out;
-    for (int i = 0; i < s.RecordCount(); ++i) {
+    for (const TScheduleRow &row : s) {
         out << QStringLiteral("%1 %2 %3")
-                        .arg(DayTime::FormatLength(s.FromTimeAt(i)),
-                             s.HasDurationAt(i) ? DayTime::FormatLength(s.DurationAt(i))
-                                                : QStringLiteral("-"))
-                        .arg(s.FileIDAt(i));
+                        .arg(DayTime::FormatLength(row.FromTime),
+                             row.Duration ? DayTime::FormatLength(*row.Duration)
+                                          : QStringLiteral("-"))
+                        .arg(row.FileID);
     }
     return out;
 }
 
-// Everything a listener of a table hears, as a grid would, in order.
-struct TTableEvents final : TMemTableListener
+inline QStringList Rows(const TDaySchedule &s)
 {
-    QStringList Heard;
+    return Rows(s.Rows());
+}
 
-    void AfterInsert(TMemTable &) override { Heard << "AfterInsert"; }
-    void AfterEdit(TMemTable &) override { Heard << "AfterEdit"; }
-    void AfterPost(TMemTable &) override { Heard << "AfterPost"; }
-    void AfterCancel(TMemTable &) override { Heard << "AfterCancel"; }
-    void AfterDelete(TMemTable &) override { Heard << "AfterDelete"; }
-    void AfterScroll(TMemTable &) override { Heard << "AfterScroll"; }
-    void DataChange(TMemTable &, int field) override
+// Every signal of a clip list, in order, as a grid's model would hear them.
+struct TListSignals
+{
+    explicit TListSignals(TClipList &list)
     {
-        Heard << QStringLiteral("DataChange(%1)").arg(field);
+        using L = TClipList;
+        const auto heard = [this](const char *name) {
+            return [this, name] {
+                Heard << QString::fromLatin1(name);
+            };
+        };
+        QObject::connect(&list, &L::RowsAboutToBeInserted, heard("AboutToInsert"));
+        QObject::connect(&list, &L::RowsInserted, heard("Inserted"));
+        QObject::connect(&list, &L::RowsAboutToBeRemoved, heard("AboutToRemove"));
+        QObject::connect(&list, &L::RowsRemoved, heard("Removed"));
+        QObject::connect(&list, &L::RowsAboutToBeMoved, heard("AboutToMove"));
+        QObject::connect(&list, &L::RowsMoved, heard("Moved"));
+        QObject::connect(&list, &L::RowChanged, heard("Changed"));
+        QObject::connect(&list, &L::AboutToBeReplaced, heard("AboutToReplace"));
+        QObject::connect(&list, &L::Replaced, heard("Replaced"));
     }
-    void BeginInsertRow(TMemTable &, int) override { Heard << "BeginInsertRow"; }
-    void BeginRemoveRow(TMemTable &, int) override { Heard << "BeginRemoveRow"; }
-    void BeginLayoutChange(TMemTable &) override { Heard << "BeginLayoutChange"; }
-    void BeginReset(TMemTable &) override { Heard << "BeginReset"; }
-    void RowChanged(TMemTable &, int) override { Heard << "RowChanged"; }
+    QStringList Heard;
 };

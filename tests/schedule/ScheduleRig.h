@@ -6,21 +6,20 @@
 #include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
 
-// The schedule side of the main window on a fake clock: the two tables, the clock and the
-// scheduler, with the files given and the day's schedule built.
+// The schedule side of the main window on a fake clock: the clip list, the day's schedule, the
+// clock and the scheduler, with the files given and the day's schedule built.
 struct TScheduleRig
 {
     TFakeTime Time;
     TAlarmClock Clock{Time};
-    TFileListTable Files;
-    TScheduleTable Schedule;
+    TClipList Files;
+    TDaySchedule Schedule;
     TScheduler Scheduler{Files, Schedule, Clock};
 
     explicit TScheduleRig(const std::vector<TFileSpec> &files, int now = 0)
     {
         Time.Set(now);
         FillFiles(Files, files);
-        Schedule.Open();
-        RebuildSchedule(Files, Schedule);
+        Schedule.Replace(BuildSchedule(Files));
     }
 };

@@ -41,9 +41,9 @@ struct TRig : TScheduleRig
     int IdAt(const char *time) const { return IdAtMSecs(DayTime::ParseTimeOfDay(time)); }
     int IdAtMSecs(qint64 msecs) const
     {
-        for (int i = 0; i < Schedule.RecordCount(); ++i) {
-            if (!Schedule.IsGapRow(i) && DayTime::ToMSecs(Schedule.FromTimeAt(i)) == msecs)
-                return Schedule.ScheduleIDAt(i);
+        for (const TScheduleRow &row : Schedule.Rows()) {
+            if (!row.IsGap() && DayTime::ToMSecs(row.FromTime) == msecs)
+                return row.ScheduleID;
         }
         return -1;
     }
@@ -200,6 +200,6 @@ TEST(Scheduler, TheRowsASpanOfTimeWentPastAreThoseAfterItsStartUpToItsEnd)
         std::vector<int> expected;
         for (const char *time : c.Passed)
             expected.push_back(DayTime::ParseTimeOfDay(time) / 1000);
-        EXPECT_EQ(SecondsPassedBetween(r.Schedule, c.Since, c.Now), expected) << c.Name;
+        EXPECT_EQ(SecondsPassedBetween(r.Schedule.Rows(), c.Since, c.Now), expected) << c.Name;
     }
 }

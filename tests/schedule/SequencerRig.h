@@ -5,6 +5,8 @@
 #include "schedule/AlarmClock.h"
 #include "schedule/Sequencer.h"
 
+#include <functional>
+
 // The sequencer on the fake engine and clock, with what it signals written down.
 
 struct TRig : TScheduleRig
@@ -50,14 +52,32 @@ struct TRig : TScheduleRig
             Deliver();
         }
     }
-    int RowOf(const char *caption) const { return Files.FindRow(TFileListTable::Caption, caption); }
+    int RowOf(const char *caption) const
+    {
+        for (int row = 0; row < Files.Count(); ++row) {
+            if (Files.At(row).Caption == QString::fromUtf8(caption))
+                return row;
+        }
+        return -1;
+    }
     void Delete(const char *caption)
     {
-        Files.SetRecNo(RowOf(caption) + 1);
-        Files.Delete();
+        Files.RemoveRows({Files.IdAt(RowOf(caption))});
         Sequencer.RebuildSchedule();
     }
-    QString ScheduleRowAt(int id) const { return Schedule.CaptionAt(Schedule.RowOfScheduleID(id)); }
+    // Changes the values of a row in place, as the operator's edit does.
+    void Change(const char *caption, const std::function<void(TClip &)> &change)
+    {
+        const int row = RowOf(caption);
+        TClip clip = Files.At(row);
+        change(clip);
+        Files.Update(row, clip);
+    }
+    QString ScheduleRowAt(int id) const
+    {
+        const int row = Schedule.RowOfScheduleID(id);
+        return row >= 0 ? Schedule.At(row).Caption : QString();
+    }
 };
 
 inline TFileSpec Loop(const char *caption, const char *duration = "00:00:30")

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using F = TFileListTable;
-
 namespace {} // namespace
 
 TEST(Sequencer, LoopsTheConstantListPassingOverOtherRows)
@@ -45,10 +43,7 @@ TEST(Sequencer, PlayNeedsAConstantListRow)
     // show stops, and the clip on the screen plays to its end.
     TRig r({Loop("a"), At("10:00:00", "news")});
     r.Play();
-    r.Files.First();
-    r.Files.Edit();
-    r.Files.SetAsBoolean(F::Active, false);
-    r.Files.Post();
+    r.Change("a", [](TClip &clip) { clip.Active = false; });
     r.Sequencer.RebuildSchedule();
     r.Signals.clear();
     EXPECT_EQ(r.Play().Outcome, TSequencer::TPlayOutcome::NoConstantList);
@@ -59,22 +54,17 @@ TEST(Sequencer, PlayNeedsAConstantListRow)
     EXPECT_EQ(r.Graph.Played, QStringList({"a"})) << "nothing follows";
 }
 
-TEST(Sequencer, PlayLeavesTheFileListsCursorAndEditAlone)
+TEST(Sequencer, PlayLeavesTheFileListAlone)
 {
-    // The cursor is the grids' current row: the operator may stand anywhere, even mid-edit.
+    // The current row is the grids': playing changes nothing in the list.
     TRig r({Loop("a"), Loop("b"), At("10:00:00", "news"), Loop("c")});
-    r.Files.SetRecNo(3);
-    r.Files.Edit();
-    r.Files.SetAsString(F::Caption, "edited");
-    TTableEvents heard;
-    r.Files.AddListener(&heard);
+    const std::vector<TClip> before = r.Files.Clips();
+    TListSignals heard(r.Files);
     r.Play();
     r.End();
     EXPECT_EQ(r.Graph.Played, QStringList({"a", "b"}));
-    EXPECT_EQ(r.Files.RecNo(), 3);
-    EXPECT_EQ(r.Files.State(), TDataSetState::Edit);
+    EXPECT_EQ(r.Files.Clips(), before);
     EXPECT_TRUE(heard.Heard.isEmpty()) << heard.Heard.join(' ').toStdString();
-    r.Files.RemoveListener(&heard);
 }
 
 TEST(Sequencer, StopHaltsAndLeavesTheAlarmArmed)
@@ -105,13 +95,13 @@ TEST(Sequencer, RebuildsReArmOnlyWhilePlaying)
     r.Play();
     ASSERT_EQ(r.Clock.AlarmHour(), 10);
     // A file added for later today becomes the next alarm.
-    r.Files.Append();
-    r.Files.SetAsBoolean(F::Active, true);
-    r.Files.SetAsBoolean(F::Schedule, true);
-    r.Files.SetAsString(F::Caption, "new");
-    r.Files.SetAsInteger(F::RepCount, 1);
-    r.Files.SetAsDateTime(F::FirstRun, At("09:30:00"));
-    r.Files.Post();
+    TClip added;
+    added.Active = true;
+    added.Schedule = true;
+    added.Caption = "new";
+    added.RepCount = 1;
+    added.FirstRun = At("09:30:00");
+    r.Files.Append(added);
     r.Signals.clear();
     r.Sequencer.RebuildSchedule();
     EXPECT_EQ(r.Clock.AlarmHour(), 9);
@@ -121,8 +111,7 @@ TEST(Sequencer, RebuildsReArmOnlyWhilePlaying)
 
     // Stopping leaves the alarm armed, and a rebuild then leaves it alone.
     r.Sequencer.acStopExecute();
-    r.Files.Last();
-    r.Files.Delete();
+    r.Files.RemoveRows({r.Files.IdAt(r.Files.Count() - 1)});
     r.Sequencer.RebuildSchedule();
     EXPECT_TRUE(r.Clock.AlarmEnabled());
     EXPECT_EQ(r.Clock.AlarmMinute(), 30);
@@ -185,10 +174,7 @@ TEST(Sequencer, ListChangesNeverStopTheShow)
     // The playing file switched off: the next constant-list row follows as usual.
     TRig off({Loop("a"), Loop("b"), Loop("c")});
     off.Sequencer.acPlayExecute();
-    off.Files.SetRecNo(1);
-    off.Files.Edit();
-    off.Files.SetAsBoolean(F::Active, false);
-    off.Files.Post();
+    off.Change("a", [](TClip &clip) { clip.Active = false; });
     off.End();
     off.End();
     EXPECT_EQ(off.Graph.Played, QStringList({"a", "b", "c"}));
@@ -558,7 +544,7 @@ TEST(Sequencer, EveryScheduledRowStartsOnceADayAtItsSecond)
     for (int d = 0; d < 3; ++d) {
         std::vector<std::pair<int, QString>> rows;
         for (const char *clip : {"nine", "half", "eleven", "one", "two", "last"}) {
-            const double first = r.Files.FirstRunAt(r.RowOf(clip));
+            const double first = r.Files.At(r.RowOf(clip)).FirstRun;
             rows.emplace_back(DayTime::TimeOfDaySeconds(first) * 1000, clip);
         }
         for (int k = 0; k < 5; ++k)

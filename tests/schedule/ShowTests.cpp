@@ -86,16 +86,16 @@ protected:
                 QFile f(file);
                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             }
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(QString::fromUtf8(c.Caption));
-            item->SetFileName(file);
-            item->SetDuration(10.0 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = QString::fromUtf8(c.Caption);
+            item.FileName = file;
+            item.Duration = 10.0 / 86400;
             if (c.FirstRun) {
-                item->SetSchedule(true);
-                item->SetFirstRun(At(c.FirstRun));
-                item->SetRepCount(c.RepCount);
-                item->SetInterval(c.Interval);
+                item.Schedule = true;
+                item.FirstRun = At(c.FirstRun);
+                item.RepCount = c.RepCount;
+                item.Interval = c.Interval;
             }
         }
         const QString path = Dir.filePath("show.apl");
@@ -238,16 +238,16 @@ TEST_F(ShowTest, LoadProblemsGoToWhoeverLoaded)
                            "load: " + PlayListLoadText::UnknownFormat(Clip("text")),
                            "load: " + PlayListLoadText::UnknownFormat(Clip("partial")),
                            "load: " + PlayListLoadText::NotAnswering(Clip("stalled"))}));
-    ASSERT_EQ(Show->FileList().RecordCount(), 2);
-    EXPECT_EQ(Show->FileList().CaptionAt(1), "green");
-    EXPECT_EQ(Show->Schedule().RecordCount(), 0) << "the schedule follows the rows";
+    ASSERT_EQ(Show->FileList().Count(), 2);
+    EXPECT_EQ(Show->FileList().At(1).Caption, "green");
+    EXPECT_EQ(Show->Schedule().Count(), 0) << "the schedule follows the rows";
 
     // A playlist file that cannot be read leaves the rows as they were.
     Told.clear();
     const QString none = Dir.filePath("none.apl");
     EXPECT_FALSE(Show->Load(none));
     EXPECT_EQ(Told, QStringList({"load: " + PlayListLoadText::NotFound(none)}));
-    EXPECT_EQ(Show->FileList().RecordCount(), 2);
+    EXPECT_EQ(Show->FileList().Count(), 2);
 }
 
 TEST_F(ShowTest, FilesThatBreakWhileNobodyWatchesAreSkippedAndToldTheStatusBar)

@@ -180,7 +180,7 @@ TFileParamsForm::TFileParamsForm(const TFileParamsOptions &options, QWidget *par
     UpdateScheduleControls();
 }
 
-void TFileParamsForm::SetParams(const TClipParams &params)
+void TFileParamsForm::SetParams(const TClip &params)
 {
     cbActive->setChecked(params.Active);
     eFileName->setText(params.FileName);
@@ -195,9 +195,9 @@ void TFileParamsForm::SetParams(const TClipParams &params)
     cbScheduleClick();
 }
 
-TClipParams TFileParamsForm::Params() const
+TClip TFileParamsForm::Params() const
 {
-    TClipParams params;
+    TClip params;
     params.Active = cbActive->isChecked();
     params.Caption = eCaption->text();
     params.FileName = eFileName->text();
@@ -205,6 +205,7 @@ TClipParams TFileParamsForm::Params() const
     params.FirstRun = TimeValueOf(eFirstRun->time());
     params.RepCount = eRepCount->Value();
     params.Interval = eInterval->Value();
+    params.Duration = FMeasure.Duration;
     return params;
 }
 
@@ -348,7 +349,7 @@ int TFileParamsForm::Ask(const TMsgRequest &request) const
                    request.CancelButton);
 }
 
-bool EditFileParams(TClipParams &params, const TFileParamsOptions &options, TFileMeasure *measured)
+bool EditFileParams(TClip &params, const TFileParamsOptions &options, TFileMeasure *measured)
 {
     TFileParamsForm form(options);
     form.SetParams(params);

@@ -45,9 +45,10 @@ public:
     explicit TFileParamsForm(const TFileParamsOptions &options, QWidget *parent = nullptr);
 
     // Fills the controls; the caption given wins over the one the file name derives.
-    void SetParams(const TClipParams &params);
-    // The values the controls hold; the schedule's also when Schedule is off.
-    TClipParams Params() const;
+    void SetParams(const TClip &clip);
+    // The values the controls hold; the schedule's also when Schedule is off. The length is
+    // the one the last OK check measured.
+    TClip Params() const;
     // What the last OK check made of the file.
     const TFileMeasure &Measure() const { return FMeasure; }
 
@@ -92,6 +93,6 @@ private:
 // Shows the dialog modally, filled from `params`. On OK overwrites `params`, stores the OK check's
 // measure of the file in *measured when it is not null, and returns true; otherwise changes
 // nothing.
-bool EditFileParams(TClipParams &params,
+bool EditFileParams(TClip &params,
                     const TFileParamsOptions &options,
                     TFileMeasure *measured = nullptr);

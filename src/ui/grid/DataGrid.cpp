@@ -166,7 +166,7 @@ void TDataGrid::setModel(QAbstractItemModel *model)
 int TDataGrid::DesignedWidth(int column) const
 {
     const QVariant designed
-            = model()->headerData(column, Qt::Horizontal, TMemTableModel::ColumnWidthRole);
+            = model()->headerData(column, Qt::Horizontal, TGridModel::ColumnWidthRole);
     return designed.isValid() ? designed.toInt() : horizontalHeader()->defaultSectionSize();
 }
 
@@ -181,8 +181,7 @@ int TDataGrid::FittedWidth(int column) const
 {
     int width = qMax(DesignedWidth(column), TitleWidth(column));
     const QString widest
-            = model()->headerData(column, Qt::Horizontal, TMemTableModel::WidestTextRole)
-                      .toString();
+            = model()->headerData(column, Qt::Horizontal, TGridModel::WidestTextRole).toString();
     if (!widest.isEmpty()) {
         QStyleOptionViewItem cell;
         initViewItemOption(&cell);
@@ -207,7 +206,7 @@ void TDataGrid::FitColumns()
         if (FResizedColumns.contains(column))
             continue;
         widths[size_t(column)] = FittedWidth(column);
-        if (model()->headerData(column, Qt::Horizontal, TMemTableModel::FreeTextRole).toBool())
+        if (model()->headerData(column, Qt::Horizontal, TGridModel::FreeTextRole).toBool())
             freeText.push_back(column);
         else
             gained += widths[size_t(column)] - DesignedWidth(column);

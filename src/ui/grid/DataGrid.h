@@ -32,13 +32,13 @@ class TDataGrid final : public QTableView
 public:
     explicit TDataGrid(QWidget *parent = nullptr);
 
-    // Takes the column widths the model gives under TMemTableModel::ColumnWidthRole, widened
-    // where the title or the widest value (TMemTableModel::WidestTextRole) would be cut.
+    // Takes the column widths the model gives under TGridModel::ColumnWidthRole, widened
+    // where the title or the widest value (TGridModel::WidestTextRole) would be cut.
     void setModel(QAbstractItemModel *model) override;
 
     // Fits again, in the grid's present font and style, the columns nobody has resized since
     // the model was set: a width set by the operator (or by code) stays as set. Columns of free
-    // text (TMemTableModel::FreeTextRole) narrow by what the others widen, down to their titles.
+    // text (TGridModel::FreeTextRole) narrow by what the others widen, down to their titles.
     void FitColumns();
 
     // Selected rows, in model order.

@@ -4,36 +4,44 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QScopedValueRollback>
 #include <QTableView>
 
-TGridCursorLink::TGridCursorLink(QTableView *view, TMemTableModel *model, QObject *parent)
+#include <algorithm>
+
+TGridCursorLink::TGridCursorLink(QTableView *view,
+                                 TGridModel *model,
+                                 TAfterReset afterReset,
+                                 QObject *parent)
     : QObject(parent)
     , FView(view)
     , FModel(model)
-    , FTable(model->Table())
+    , FAfterReset(afterReset)
 {
     Q_ASSERT(view->model() == model);
-    FTable.AddListener(this);
-    connect(view->selectionModel(),
-            &QItemSelectionModel::currentRowChanged,
-            this,
-            &TGridCursorLink::ViewRowChanged);
-    SyncView();
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        FRowBeforeReset = CurrentRow();
+    });
+    // Connected after the view's own handler, which has cleared the current index by then.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int wanted = FAfterReset == TAfterReset::FirstRow ? 0 : std::max(FRowBeforeReset, 0);
+        SetCurrentRow(std::min(wanted, FModel->rowCount() - 1));
+    });
+    connect(model, &TGridModel::RowChecked, this, &TGridCursorLink::SetCurrentRow);
 }
 
-TGridCursorLink::~TGridCursorLink()
+int TGridCursorLink::CurrentRow() const
 {
-    FTable.RemoveListener(this);
+    if (!FView)
+        return -1;
+    const QModelIndex current = FView->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
-void TGridCursorLink::SyncView()
+void TGridCursorLink::SetCurrentRow(int row)
 {
-    if (!FView || FSyncing || FModel->Restructuring())
+    if (!FView)
         return;
-    const QScopedValueRollback guard(FSyncing, true);
     QItemSelectionModel *selection = FView->selectionModel();
-    const int row = FTable.RecNo() - 1;
     if (row < 0 || row >= FModel->rowCount()) {
         if (selection->currentIndex().isValid())
             selection->setCurrentIndex({}, QItemSelectionModel::Clear);
@@ -59,23 +67,4 @@ void TGridCursorLink::SyncView()
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (FView->isVisible())
         FView->scrollTo(target);
-}
-
-void TGridCursorLink::ViewRowChanged(const QModelIndex &current)
-{
-    // While the table removes or moves rows the view shifts its current index by itself;
-    // the table puts its cursor where it belongs and the view follows afterwards.
-    if (FSyncing || FModel->Restructuring() || !current.isValid())
-        return;
-    if (current.row() + 1 == FTable.RecNo())
-        return;
-    const QScopedValueRollback guard(FSyncing, true);
-    FTable.SetRecNo(current.row() + 1);
-}
-
-void TGridCursorLink::DataChange(TMemTable &, int field)
-{
-    // A field being typed into leaves the cursor where it is.
-    if (field < 0)
-        SyncView();
 }

@@ -1,40 +1,40 @@
 #pragma once
 
-#include "playlist/MemTable.h"
-
 #include <QObject>
 #include <QPointer>
 
-class QModelIndex;
 class QTableView;
-class TMemTableModel;
+class TGridModel;
 
-// Keeps a grid's current row and its table's cursor on the same row. The table's cursor is
-// the one truth: the editing commands insert before it, edit it and delete it, and other
-// windows move it. The view follows every move of the cursor, and the operator's clicks and
-// keys in the view move the cursor; each side's echo of the other is ignored. The table reports
-// the cursor after every change of its rows, a reset included, so the view lands on the
-// cursor's row after those too.
+// The one place a grid's current row is set. The view's current index is the list's current
+// row: the editing commands read it and pass rows to the list, which keeps no cursor of its
+// own. After a command the window puts the current row where the command leaves it
+// (SetCurrentRow); what no command places is placed here: a row whose check box the operator
+// switched becomes current, and after the rows are replaced whole the current row is the first
+// row (FirstRow) or keeps its number as far as the new rows reach (SameRow).
 //
-// Create it after the model has been set on the view (the link listens to the view's
-// selection model of that moment). The table and the model must outlive it.
-class TGridCursorLink final : public QObject, private TMemTableListener
+// Create it after the model has been set on the view. The view and the model must outlive it.
+class TGridCursorLink final : public QObject
 {
     Q_OBJECT
 
 public:
-    TGridCursorLink(QTableView *view, TMemTableModel *model, QObject *parent = nullptr);
-    ~TGridCursorLink() override;
+    enum class TAfterReset { FirstRow, SameRow };
 
-    // Puts the view's current index on the cursor's row, keeping its column.
-    void SyncView();
+    TGridCursorLink(QTableView *view,
+                    TGridModel *model,
+                    TAfterReset afterReset,
+                    QObject *parent = nullptr);
+
+    // 0-based; -1 when there is none.
+    int CurrentRow() const;
+    // Puts the view's current index on the row, keeping its column, and selects the row alone;
+    // a row out of range leaves no current row.
+    void SetCurrentRow(int row);
 
 private:
-    void ViewRowChanged(const QModelIndex &current);
-    void DataChange(TMemTable &, int field) override;
-
     QPointer<QTableView> FView;
-    TMemTableModel *FModel;
-    TMemTable &FTable;
-    bool FSyncing = false;
+    TGridModel *FModel;
+    TAfterReset FAfterReset;
+    int FRowBeforeReset = -1;
 };

@@ -36,98 +36,76 @@ QString WidestText(TColumnKind kind)
 
 } // namespace
 
-TMemTableModel::TMemTableModel(TMemTable &table, std::vector<TGridColumn> columns, QObject *parent)
+TGridModel::TGridModel(std::vector<TGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
-    , FTable(table)
     , FColumns(std::move(columns))
-    , FRowCount(table.RecordCount())
-{
-    FTable.AddListener(this);
-}
+{}
 
-TMemTableModel::~TMemTableModel()
-{
-    FTable.RemoveListener(this);
-}
-
-int TMemTableModel::ColumnOfField(int field) const
-{
-    for (size_t c = 0; c < FColumns.size(); ++c) {
-        if (FColumns[c].Field == field)
-            return int(c);
-    }
-    return -1;
-}
-
-void TMemTableModel::SetReadOnly(bool readOnly)
+void TGridModel::SetReadOnly(bool readOnly)
 {
     if (FReadOnly == readOnly)
         return;
     FReadOnly = readOnly;
     // The check boxes change their flags, which views read when they paint.
-    EmitRowsChanged(0, FRowCount - 1);
+    EmitRowsChanged(0, rowCount() - 1);
 }
 
-void TMemTableModel::SetRowColor(TRowColorFunc rowColor)
+void TGridModel::SetRowColor(TRowColorFunc rowColor)
 {
     FRowColor = std::move(rowColor);
-    EmitRowsChanged(0, FRowCount - 1, {Qt::BackgroundRole});
+    EmitRowsChanged(0, rowCount() - 1, {Qt::BackgroundRole});
 }
 
-void TMemTableModel::RepaintRows(const std::vector<int> &rows)
+void TGridModel::RepaintRows(const std::vector<int> &rows)
 {
+    const int count = rowCount();
     for (int row : rows) {
-        if (row >= 0 && row < FRowCount)
+        if (row >= 0 && row < count)
             EmitRowsChanged(row, row, {Qt::BackgroundRole});
     }
 }
 
-void TMemTableModel::EmitRowsChanged(int first, int last, const QList<int> &roles)
+void TGridModel::EmitRowsChanged(int first, int last, const QList<int> &roles)
 {
     if (first > last || FColumns.empty())
         return;
     emit dataChanged(index(first, 0), index(last, columnCount() - 1), roles);
 }
 
-bool TMemTableModel::IsCell(const QModelIndex &index) const
+bool TGridModel::IsCell(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.row() < FRowCount
+    return index.isValid() && index.model() == this && index.row() < rowCount()
            && index.column() < columnCount();
 }
 
-int TMemTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : FRowCount;
-}
-
-int TMemTableModel::columnCount(const QModelIndex &parent) const
+int TGridModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(FColumns.size());
 }
 
-QString TMemTableModel::DisplayText(int row, const TGridColumn &column) const
+QString TGridModel::DisplayText(int row, int column) const
 {
-    const QVariant &value = FTable.ValueAt(row, column.Field);
+    const QVariant value = Cell(row, column);
     if (!value.isValid())
         return {};
-    switch (column.Kind) {
+    switch (FColumns[size_t(column)].Kind) {
     case TColumnKind::Text:
-        return TMemTable::ToString(value);
+        return value.toString();
     case TColumnKind::Number:
-        return QString::number(TMemTable::ToInteger(value));
+        return QString::number(value.toInt());
     case TColumnKind::Check:
         return {};
     case TColumnKind::TimeOfDay:
-        return DayTime::FormatTimeOfDay(TMemTable::ToDateTime(value));
+        return DayTime::FormatTimeOfDay(value.toDouble());
     case TColumnKind::TimeOfDayMSec:
-        return TimeOfDayWithMSecs(TMemTable::ToDateTime(value));
+        return TimeOfDayWithMSecs(value.toDouble());
     case TColumnKind::Length:
-        return DayTime::FormatLength(TMemTable::ToDateTime(value));
+        return DayTime::FormatLength(value.toDouble());
     }
     return {};
 }
 
-QVariant TMemTableModel::data(const QModelIndex &index, int role) const
+QVariant TGridModel::data(const QModelIndex &index, int role) const
 {
     if (!IsCell(index))
         return {};
@@ -135,12 +113,11 @@ QVariant TMemTableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText(row, column);
+        return DisplayText(row, index.column());
     case Qt::CheckStateRole:
         if (column.Kind != TColumnKind::Check)
             return {};
-        return TMemTable::ToBoolean(FTable.ValueAt(row, column.Field)) ? Qt::Checked
-                                                                       : Qt::Unchecked;
+        return Cell(row, index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         if (column.Kind == TColumnKind::Number)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -156,29 +133,20 @@ QVariant TMemTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-bool TMemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (FReadOnly || role != Qt::CheckStateRole || !IsCell(index))
         return false;
-    const TGridColumn &column = FColumns[size_t(index.column())];
-    if (column.Kind != TColumnKind::Check)
+    if (FColumns[size_t(index.column())].Kind != TColumnKind::Check)
         return false;
-    // The table edits its current row only, and the row the operator ticks is the one the
-    // commands act on next anyway.
-    if (FTable.RecNo() != index.row() + 1)
-        FTable.SetRecNo(index.row() + 1);
-    if (FTable.RecNo() != index.row() + 1)
-        return false;
-    if (FTable.State() == TDataSetState::Browse)
-        FTable.Edit();
     const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
-    if (!FTable.SetAsBoolean(column.Field, checked))
+    if (!WriteCheck(index.row(), index.column(), checked))
         return false;
-    FTable.Post();
+    emit RowChecked(index.row());
     return true;
 }
 
-Qt::ItemFlags TMemTableModel::flags(const QModelIndex &index) const
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
 {
     if (!IsCell(index))
         return Qt::NoItemFlags;
@@ -188,7 +156,7 @@ Qt::ItemFlags TMemTableModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-QVariant TMemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // Rows have no titles: their header is the grid's row indicator.
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
@@ -210,149 +178,166 @@ QVariant TMemTableModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void TMemTableModel::AfterPost(TMemTable &)
+TFileListModel::TFileListModel(TClipList &clips, QObject *parent)
+    : TGridModel(
+            {
+                    {QStringLiteral("Активен"), 58, TColumnKind::Check},
+                    {QStringLiteral("Название"), 100, TColumnKind::Text},
+                    {QStringLiteral("Имя файла"), 150, TColumnKind::Text},
+                    {QStringLiteral("По расписанию"), 90, TColumnKind::Check},
+                    {QStringLiteral("Первый запуск"), 90, TColumnKind::TimeOfDay},
+                    {QStringLiteral("Повторений"), 80, TColumnKind::Number},
+                    {QStringLiteral("Интервал"), 80, TColumnKind::Number},
+                    {QStringLiteral("Длительность"), 80, TColumnKind::Length},
+            },
+            parent)
+    , FClips(clips)
 {
-    if (FTable.ControlsDisabled())
-        FChangedWhileDisabled = true;
+    Q_ASSERT(columnCount() == ColumnCount);
+    using L = TClipList;
+    connect(&clips, &L::RowsAboutToBeInserted, this, [this](int first, int last) {
+        BeginRestructure();
+        beginInsertRows({}, first, last);
+    });
+    connect(&clips, &L::RowsInserted, this, [this] {
+        endInsertRows();
+        EndRestructure();
+    });
+    connect(&clips, &L::RowsAboutToBeRemoved, this, [this](int first, int last) {
+        BeginRestructure();
+        beginRemoveRows({}, first, last);
+    });
+    connect(&clips, &L::RowsRemoved, this, [this] {
+        endRemoveRows();
+        EndRestructure();
+    });
+    connect(&clips, &L::RowsAboutToBeMoved, this, &TFileListModel::RowsAboutToBeMoved);
+    connect(&clips, &L::RowsMoved, this, &TFileListModel::RowsMoved);
+    connect(&clips, &L::RowChanged, this, [this](int row) { EmitRowsChanged(row, row); });
+    connect(&clips, &L::AboutToBeReplaced, this, [this] {
+        BeginRestructure();
+        beginResetModel();
+    });
+    connect(&clips, &L::Replaced, this, [this] {
+        endResetModel();
+        EndRestructure();
+    });
 }
 
-void TMemTableModel::AfterCancel(TMemTable &table)
+int TFileListModel::rowCount(const QModelIndex &parent) const
 {
-    AfterPost(table);
+    return parent.isValid() ? 0 : FClips.Count();
 }
 
-void TMemTableModel::DataChange(TMemTable &, int)
+QVariant TFileListModel::Cell(int row, int column) const
 {
-    if (FChangedWhileDisabled && !FTable.ControlsDisabled()) {
-        FChangedWhileDisabled = false;
-        EmitRowsChanged(0, FRowCount - 1);
+    const TClip &clip = FClips.At(row);
+    switch (Column(column)) {
+    case Active:
+        return clip.Active;
+    case Caption:
+        return clip.Caption;
+    case FileName:
+        return clip.FileName;
+    case Schedule:
+        return clip.Schedule;
+    case FirstRun:
+        return clip.FirstRun;
+    case RepCount:
+        return clip.RepCount;
+    case Interval:
+        return clip.Interval;
+    case Duration:
+        return clip.Duration;
+    case ColumnCount:
+        break;
     }
+    return {};
 }
 
-void TMemTableModel::BeginInsertRow(TMemTable &, int row)
+bool TFileListModel::WriteCheck(int row, int column, bool checked)
 {
-    ++FRestructuring;
-    beginInsertRows({}, row, row);
+    TClip clip = FClips.At(row);
+    if (column == Active)
+        clip.Active = checked;
+    else if (column == Schedule)
+        clip.Schedule = checked;
+    else
+        return false;
+    return FClips.Update(row, clip);
 }
 
-void TMemTableModel::EndInsertRow(TMemTable &)
+void TFileListModel::RowsAboutToBeMoved()
 {
-    FRowCount = FTable.RecordCount();
-    endInsertRows();
-    --FRestructuring;
-}
-
-void TMemTableModel::BeginRemoveRow(TMemTable &, int row)
-{
-    ++FRestructuring;
-    beginRemoveRows({}, row, row);
-}
-
-void TMemTableModel::EndRemoveRow(TMemTable &)
-{
-    FRowCount = FTable.RecordCount();
-    endRemoveRows();
-    --FRestructuring;
-}
-
-void TMemTableModel::BeginLayoutChange(TMemTable &)
-{
-    ++FRestructuring;
+    BeginRestructure();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     FLayoutIndexes = persistentIndexList();
-    FLayoutBookmarks.clear();
-    FLayoutBookmarks.reserve(size_t(FLayoutIndexes.size()));
+    FLayoutIds.clear();
+    FLayoutIds.reserve(size_t(FLayoutIndexes.size()));
     for (const QModelIndex &index : std::as_const(FLayoutIndexes))
-        FLayoutBookmarks.push_back(FTable.BookmarkAt(index.row()));
+        FLayoutIds.push_back(FClips.IdAt(index.row()));
 }
 
-void TMemTableModel::EndLayoutChange(TMemTable &)
+void TFileListModel::RowsMoved()
 {
     // Each remembered place follows its row to where the row stands now.
-    std::unordered_map<TBookmark, int> rows;
-    rows.reserve(size_t(FTable.RecordCount()));
-    for (int row = 0; row < FTable.RecordCount(); ++row)
-        rows.emplace(FTable.BookmarkAt(row), row);
+    std::unordered_map<qint32, int> rows;
+    rows.reserve(size_t(FClips.Count()));
+    for (int row = 0; row < FClips.Count(); ++row)
+        rows.emplace(FClips.IdAt(row), row);
     QModelIndexList moved;
     moved.reserve(FLayoutIndexes.size());
     for (qsizetype i = 0; i < FLayoutIndexes.size(); ++i) {
-        const auto found = rows.find(FLayoutBookmarks[size_t(i)]);
+        const auto found = rows.find(FLayoutIds[size_t(i)]);
         moved.append(found == rows.end() ? QModelIndex()
                                          : index(found->second, FLayoutIndexes[i].column()));
     }
     changePersistentIndexList(FLayoutIndexes, moved);
     FLayoutIndexes.clear();
-    FLayoutBookmarks.clear();
+    FLayoutIds.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    --FRestructuring;
+    EndRestructure();
 }
 
-void TMemTableModel::BeginReset(TMemTable &)
-{
-    ++FRestructuring;
-    beginResetModel();
-}
-
-void TMemTableModel::EndReset(TMemTable &)
-{
-    FRowCount = FTable.RecordCount();
-    FChangedWhileDisabled = false;
-    endResetModel();
-    --FRestructuring;
-}
-
-void TMemTableModel::RowChanged(TMemTable &, int row)
-{
-    if (row >= 0 && row < FRowCount)
-        EmitRowsChanged(row, row);
-}
-
-TFileListModel::TFileListModel(TFileListTable &table, QObject *parent)
-    : TMemTableModel(
-            table,
+TScheduleModel::TScheduleModel(TDaySchedule &schedule, QObject *parent)
+    : TGridModel(
             {
-                    {TFileListTable::Active, QStringLiteral("Активен"), 58, TColumnKind::Check},
-                    {TFileListTable::Caption, QStringLiteral("Название"), 100, TColumnKind::Text},
-                    {TFileListTable::FileName, QStringLiteral("Имя файла"), 150, TColumnKind::Text},
-                    {TFileListTable::Schedule,
-                     QStringLiteral("По расписанию"),
-                     90,
-                     TColumnKind::Check},
-                    {TFileListTable::FirstRun,
-                     QStringLiteral("Первый запуск"),
-                     90,
-                     TColumnKind::TimeOfDay},
-                    {TFileListTable::RepCount,
-                     QStringLiteral("Повторений"),
-                     80,
-                     TColumnKind::Number},
-                    {TFileListTable::Interval, QStringLiteral("Интервал"), 80, TColumnKind::Number},
-                    {TFileListTable::Duration,
-                     QStringLiteral("Длительность"),
-                     80,
-                     TColumnKind::Length},
+                    {QStringLiteral("Название"), 151, TColumnKind::Text},
+                    {QStringLiteral("Время начала"), 80, TColumnKind::TimeOfDayMSec},
+                    {QStringLiteral("Длительность"), 80, TColumnKind::Length},
             },
             parent)
-{
-    Q_ASSERT(columnCount() == ColumnCount);
-}
-
-TScheduleModel::TScheduleModel(TScheduleTable &table, QObject *parent)
-    : TMemTableModel(
-            table,
-            {
-                    {TScheduleTable::Caption, QStringLiteral("Название"), 151, TColumnKind::Text},
-                    {TScheduleTable::FromTime,
-                     QStringLiteral("Время начала"),
-                     80,
-                     TColumnKind::TimeOfDayMSec},
-                    {TScheduleTable::Duration,
-                     QStringLiteral("Длительность"),
-                     80,
-                     TColumnKind::Length},
-            },
-            parent)
+    , FSchedule(schedule)
 {
     Q_ASSERT(columnCount() == ColumnCount);
     SetReadOnly(true);
+    connect(&schedule, &TDaySchedule::AboutToBeReplaced, this, [this] {
+        BeginRestructure();
+        beginResetModel();
+    });
+    connect(&schedule, &TDaySchedule::Replaced, this, [this] {
+        endResetModel();
+        EndRestructure();
+    });
+}
+
+int TScheduleModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FSchedule.Count();
+}
+
+QVariant TScheduleModel::Cell(int row, int column) const
+{
+    const TScheduleRow &r = FSchedule.At(row);
+    switch (Column(column)) {
+    case Caption:
+        return r.Caption;
+    case FromTime:
+        return r.FromTime;
+    case Duration:
+        return r.Duration ? QVariant(*r.Duration) : QVariant();
+    case ColumnCount:
+        break;
+    }
+    return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playlist/MemTable.h"
-#include "playlist/PlayListTables.h"
+#include "playlist/ClipList.h"
+#include "schedule/DaySchedule.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-// How a grid column shows its field.
+// How a grid column shows its value.
 enum class TColumnKind {
     Text,          // the text as stored
     Number,        // an integer, right-aligned
@@ -23,16 +23,15 @@ enum class TColumnKind {
 
 struct TGridColumn
 {
-    int Field = 0; // field index in the table
     QString Title;
     int Width = 0; // pixels
     TColumnKind Kind = TColumnKind::Text;
 };
 
-// A Qt model over one in-memory table. It keeps no copy of the rows: every cell is read from
-// the table when asked, and the table's notifications become the model's signals, row by row.
-// The table must outlive the model.
-class TMemTableModel : public QAbstractTableModel, private TMemTableListener
+// What the two grids' models share: the columns and how each kind of column shows its value,
+// the check boxes, the read-only switch and the row colours. A model keeps no copy of the rows:
+// every cell is read from its list when asked, and the list's signals become the model's.
+class TGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -48,12 +47,7 @@ public:
     // True for a column of free text (a caption, a file name), which may be cut where it is long.
     static constexpr int FreeTextRole = Qt::UserRole + 3;
 
-    TMemTableModel(TMemTable &table, std::vector<TGridColumn> columns, QObject *parent = nullptr);
-    ~TMemTableModel() override;
-
-    TMemTable &Table() const { return FTable; }
     const TGridColumn &Column(int column) const { return FColumns[size_t(column)]; }
-    int ColumnOfField(int field) const; // -1 when no column shows it
 
     // While read-only the check boxes cannot be switched.
     void SetReadOnly(bool readOnly);
@@ -64,11 +58,10 @@ public:
     // their colour changed and their data did not.
     void RepaintRows(const std::vector<int> &rows);
 
-    // True while the table is between announcing a change of its rows and finishing it. A view
+    // True while the list is between announcing a change of its rows and finishing it. A view
     // moves its current index on its own then; that move is no one's choice.
     bool Restructuring() const { return FRestructuring > 0; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -77,43 +70,36 @@ public:
                         Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+signals:
+    // The operator switched a check box of this row: the row the commands act on next.
+    void RowChecked(int row);
+
+protected:
+    TGridModel(std::vector<TGridColumn> columns, QObject *parent);
+
+    // A cell's value: a bool, an integer, a fraction of a day or a text as the column's kind
+    // asks; none for an empty cell.
+    virtual QVariant Cell(int row, int column) const = 0;
+    // Switches a check box column of a row; false when it cannot.
+    virtual bool WriteCheck(int /*row*/, int /*column*/, bool /*checked*/) { return false; }
+
+    void EmitRowsChanged(int first, int last, const QList<int> &roles = {});
+    // The list's announcements around a change of its rows.
+    void BeginRestructure() { ++FRestructuring; }
+    void EndRestructure() { --FRestructuring; }
+
 private:
     bool IsCell(const QModelIndex &index) const;
-    QString DisplayText(int row, const TGridColumn &column) const;
-    void EmitRowsChanged(int first, int last, const QList<int> &roles = {});
+    QString DisplayText(int row, int column) const;
 
-    void AfterPost(TMemTable &) override;
-    void AfterCancel(TMemTable &) override;
-    void DataChange(TMemTable &, int field) override;
-    void BeginInsertRow(TMemTable &, int row) override;
-    void EndInsertRow(TMemTable &) override;
-    void BeginRemoveRow(TMemTable &, int row) override;
-    void EndRemoveRow(TMemTable &) override;
-    void BeginLayoutChange(TMemTable &) override;
-    void EndLayoutChange(TMemTable &) override;
-    void BeginReset(TMemTable &) override;
-    void EndReset(TMemTable &) override;
-    void RowChanged(TMemTable &, int row) override;
-
-    TMemTable &FTable;
     std::vector<TGridColumn> FColumns;
     TRowColorFunc FRowColor;
-    // The row count the views were last told of. While the table's display is disabled it
-    // changes rows without a word, and a model must not change its count unannounced.
-    int FRowCount = 0;
     int FRestructuring = 0;
-    // The views' remembered places (the selection, the current cell) while the rows change
-    // their order, and the row each stood on.
-    QModelIndexList FLayoutIndexes;
-    std::vector<TBookmark> FLayoutBookmarks;
     bool FReadOnly = false;
-    // Rows were written while the display was disabled; the table then reports no row, so
-    // the whole grid is repainted when the display comes back.
-    bool FChangedWhileDisabled = false;
 };
 
-// The playlist grid's model over mtFileList.
-class TFileListModel final : public TMemTableModel
+// The playlist grid's model over the clip list.
+class TFileListModel final : public TGridModel
 {
     Q_OBJECT
 
@@ -130,16 +116,44 @@ public:
         ColumnCount
     };
 
-    explicit TFileListModel(TFileListTable &table, QObject *parent = nullptr);
+    // The list must outlive the model.
+    explicit TFileListModel(TClipList &clips, QObject *parent = nullptr);
+
+    TClipList &Clips() const { return FClips; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+
+protected:
+    QVariant Cell(int row, int column) const override;
+    bool WriteCheck(int row, int column, bool checked) override;
+
+private:
+    void RowsAboutToBeMoved();
+    void RowsMoved();
+
+    TClipList &FClips;
+    // The views' remembered places (the selection, the current cell) while the rows change
+    // their order, and the id of the row each stood on.
+    QModelIndexList FLayoutIndexes;
+    std::vector<qint32> FLayoutIds;
 };
 
-// The schedule grid's model over mtSchedule; never editable.
-class TScheduleModel final : public TMemTableModel
+// The schedule grid's model over the day's schedule; never editable.
+class TScheduleModel final : public TGridModel
 {
     Q_OBJECT
 
 public:
     enum Column : int { Caption, FromTime, Duration, ColumnCount };
 
-    explicit TScheduleModel(TScheduleTable &table, QObject *parent = nullptr);
+    // The schedule must outlive the model.
+    explicit TScheduleModel(TDaySchedule &schedule, QObject *parent = nullptr);
+
+    TDaySchedule &Schedule() const { return FSchedule; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+
+protected:
+    QVariant Cell(int row, int column) const override;
+
+private:
+    TDaySchedule &FSchedule;
 };

@@ -1,15 +1,15 @@
 #include "ui/mainwindow/MainForm.h"
 
-#include "ui/dialogs/About.h"
-#include "ui/grid/DataGrid.h"
-#include "ui/mainwindow/DigitalClock.h"
-#include "ui/grid/GridCursorLink.h"
-#include "ui/mainwindow/PathElide.h"
-#include "ui/dialogs/OptionsDialog.h"
-#include "ui/grid/TableModels.h"
-#include "ui/dialogs/Themes.h"
-#include "ui/mainwindow/WindowLayout.h"
 #include "schedule/Show.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/Themes.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/grid/GridCursorLink.h"
+#include "ui/grid/TableModels.h"
+#include "ui/mainwindow/DigitalClock.h"
+#include "ui/mainwindow/PathElide.h"
+#include "ui/mainwindow/WindowLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,34 +92,6 @@ const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::C
     return table;
 }
 
-// Changes to the file rows that the window follows: the operator's edits in the grid rebuild
-// the schedule, and the commands follow the current row and the list's emptiness.
-class TMainForm::TFileListWatch final : public TMemTableListener
-{
-public:
-    explicit TFileListWatch(TMainForm &form)
-        : FForm(form)
-    {}
-    void AfterPost(TMemTable &) override { Changed(); }
-    void AfterDelete(TMemTable &) override { Changed(); }
-    void AfterScroll(TMemTable &) override { FForm.UpdateActions(); }
-    void AfterOpen(TMemTable &) override { FForm.UpdateActions(); }
-
-private:
-    void Changed()
-    {
-        // A load or a command fills the rows itself and rebuilds once at its end; what is left
-        // is the operator ticking a check box in the grid, which takes effect at once.
-        if (FForm.FLoading || (FForm.FDocument && FForm.FDocument->Loading()))
-            return;
-        FForm.RebuildSchedule();
-        FForm.UpdateActions();
-        FForm.UpdateStatus();
-    }
-
-    TMainForm &FForm;
-};
-
 TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
     : QMainWindow(parent)
     , FShow(show)
@@ -140,8 +112,22 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
 
     FDocument = std::make_unique<TPlayListDocument>(
             FShow.FileList(), static_cast<IDocumentHost &>(*this), FSettings, FOptions.HomeDir);
-    FFileListWatch = std::make_unique<TFileListWatch>(*this);
-    FShow.FileList().AddListener(FFileListWatch.get());
+    // Changes to the file rows that the window follows: the operator's edits in the grid
+    // rebuild the schedule, and the commands follow the current row and the list's emptiness.
+    TClipList &files = FShow.FileList();
+    connect(&files, &TClipList::RowsInserted, this, &TMainForm::FileListChanged);
+    connect(&files, &TClipList::RowsRemoved, this, &TMainForm::FileListChanged);
+    connect(&files, &TClipList::RowChanged, this, &TMainForm::FileListChanged);
+    connect(&files, &TClipList::Replaced, this, [this] {
+        if (FShow.FileList().IsEmpty())
+            UpdateActions();
+        else
+            FileListChanged();
+    });
+    connect(DBGrid->selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
+            &TMainForm::UpdateActions);
 
     FLayout = new TWindowLayout(*this, MainFormSection, FOptions.IniFileName);
     FLayout->GetRecentFiles = [this] {
@@ -173,7 +159,6 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
 
 TMainForm::~TMainForm()
 {
-    FShow.FileList().RemoveListener(FFileListWatch.get());
     if (FOptions.VideoForm)
         FOptions.VideoForm->removeEventFilter(this);
     // Written at close already; a failure here was told then, and no box opens while the window
@@ -271,7 +256,8 @@ void TMainForm::CreateClientArea()
     DBGrid->setModel(FFileModel);
     DBGrid->SetFooterText(TFileListModel::Active, QStringLiteral("Всего:"));
     DBGrid->SetFooterRowCount(TFileListModel::Caption);
-    FFileLink = new TGridCursorLink(DBGrid, FFileModel, this);
+    FFileLink
+            = new TGridCursorLink(DBGrid, FFileModel, TGridCursorLink::TAfterReset::FirstRow, this);
     DBGrid->SetMoveRows([this](const std::vector<int> &rows, int target, bool checkOnly) {
         return MoveRecords(rows, target, checkOnly);
     });
@@ -290,7 +276,10 @@ void TMainForm::CreateClientArea()
     DBGridSchedule->setSelectionMode(QAbstractItemView::SingleSelection);
     FScheduleModel = new TScheduleModel(FShow.Schedule(), this);
     DBGridSchedule->setModel(FScheduleModel);
-    FScheduleLink = new TGridCursorLink(DBGridSchedule, FScheduleModel, this);
+    // A schedule built anew keeps the row the operator was looking at, by its number; one seen
+    // for the first time is shown from its start.
+    FScheduleLink = new TGridCursorLink(
+            DBGridSchedule, FScheduleModel, TGridCursorLink::TAfterReset::SameRow, this);
     connect(DBGridSchedule,
             &QAbstractItemView::doubleClicked,
             this,
@@ -564,16 +553,16 @@ TPlaybackMark TMainForm::PlaybackMark() const
 void TMainForm::SetRowColors()
 {
     FPainted = PlaybackMark();
-    const TFileListTable &files = FShow.FileList();
+    const TClipList &files = FShow.FileList();
     FFileModel->SetRowColor([this, &files](int row) -> std::optional<QColor> {
         const auto color
-                = FileRowColor(files.FileIDAt(row), files.IsScheduledAt(row), FPainted, FSettings);
+                = FileRowColor(files.IdAt(row), files.At(row).Schedule, FPainted, FSettings);
         return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
     });
-    const TScheduleTable &schedule = FShow.Schedule();
+    const TDaySchedule &schedule = FShow.Schedule();
     FScheduleModel->SetRowColor([this, &schedule](int row) -> std::optional<QColor> {
-        const auto color = ScheduleRowColor(
-                schedule.ScheduleIDAt(row), schedule.FileIDAt(row), FPainted, FSettings);
+        const TScheduleRow &r = schedule.At(row);
+        const auto color = ScheduleRowColor(r.ScheduleID, r.FileID, FPainted, FSettings);
         return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
     });
 }
@@ -589,7 +578,7 @@ void TMainForm::RepaintPlayingRows()
     // The rows that had the playing colour and those that get it: no other row changes.
     std::vector<int> fileRows;
     for (const int id : {before.CurFileID, now.CurFileID}) {
-        if (const int row = FShow.FileList().RowOfFileID(id); row >= 0)
+        if (const int row = FShow.FileList().RowOfId(id); row >= 0)
             fileRows.push_back(row);
     }
     std::vector<int> scheduleRows;
@@ -671,10 +660,9 @@ void TMainForm::acPlayExecute()
             ShowProblem(played.Message);
         else
             ShowMsg(played.Message, mkInformation, {mbOK}, mbOK, mbOK, {});
-    } else if (const int row = FShow.FileList().RowOfFileID(FShow.Sequencer().ListFileID());
-               row >= 0) {
+    } else if (const int row = FShow.FileList().RowOfId(FShow.Sequencer().ListFileID()); row >= 0) {
         // The file grid shows where the show began.
-        FShow.FileList().SetRecNo(row + 1);
+        FFileLink->SetCurrentRow(row);
     }
     UpdateActions();
 }
@@ -736,9 +724,20 @@ void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const int fileID = FShow.Schedule().FileIDAt(index.row());
+    const int fileID = FShow.Schedule().At(index.row()).FileID;
     if (fileID == 0)
         return;
-    if (const int row = FShow.FileList().RowOfFileID(fileID); row >= 0)
-        FShow.FileList().SetRecNo(row + 1);
+    if (const int row = FShow.FileList().RowOfId(fileID); row >= 0)
+        FFileLink->SetCurrentRow(row);
+}
+
+void TMainForm::FileListChanged()
+{
+    // A load or a command fills the rows itself and rebuilds once at its end; what is left is
+    // the operator ticking a check box in the grid, which takes effect at once.
+    if (FLoading || (FDocument && FDocument->Loading()))
+        return;
+    RebuildSchedule();
+    UpdateActions();
+    UpdateStatus();
 }

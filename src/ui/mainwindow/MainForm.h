@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/mainwindow/ActionPictures.h"
 #include "playlist/ListEditing.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFileCheck.h"
-#include "schedule/RowHighlight.h"
 #include "playlist/Settings.h"
+#include "schedule/RowHighlight.h"
+#include "ui/mainwindow/ActionPictures.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -87,7 +87,7 @@ public:
         // The files chosen in the dialog that adds several (none: cancelled), and the clip
         // dialog with its answer and its measure of the file.
         std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
-        std::function<bool(TClipParams &params, TFileMeasure *measured)> EditClip;
+        std::function<bool(TClip &clip, TFileMeasure *measured)> EditClip;
     };
 
     static constexpr QSize DesignedClientSize{881, 602};
@@ -150,7 +150,6 @@ protected:
 
 private:
     struct TCommandSpec;
-    class TFileListWatch;
     static const std::array<TCommandSpec, CommandCount> &CommandTable();
 
     void CreateActions();
@@ -188,10 +187,10 @@ private:
     void EditFile();
     void DeleteFiles();
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    bool RunClipDialog(TClipParams &params, TFileMeasure *measured);
-    // Writes one row, appended, inserted or edited as `start` begins it; its post rebuilds
-    // nothing by itself.
-    void WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration);
+    bool RunClipDialog(TClip &clip, TFileMeasure *measured);
+    // The file rows changed by other hands than a command's: the operator ticked a check box
+    // in the grid, or a list was loaded without the document.
+    void FileListChanged();
     // After a command changed the rows: the schedule, the commands and the status bar.
     void ListChanged();
     QStringList ChooseMediaFiles(const TFileChoice &choice);
@@ -234,7 +233,6 @@ private:
     TOptions FOptions;
     TSettings FSettings;
     std::unique_ptr<TPlayListDocument> FDocument;
-    std::unique_ptr<TFileListWatch> FFileListWatch;
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
     bool FUnattended = false;
@@ -245,7 +243,7 @@ private:
     bool FClosed = false;
     // The close questions are being asked.
     bool FInCloseQuery = false;
-    // A command writes rows itself: the rows it posts rebuild nothing until it is done.
+    // A command writes rows itself: the rows it changes rebuild nothing until it is done.
     bool FLoading = false;
     QString FClipFolder;
     QSet<QString> FSettingsProblems;

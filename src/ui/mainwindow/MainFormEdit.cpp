@@ -1,15 +1,18 @@
-#include "ui/dialogs/AddFilesDialog.h"
-#include "ui/grid/DataGrid.h"
-#include "ui/dialogs/ClipDialog.h"
-#include "ui/mainwindow/MainForm.h"
-#include "ui/dialogs/ProgressBanner.h"
 #include "schedule/Show.h"
+#include "ui/dialogs/AddFilesDialog.h"
+#include "ui/dialogs/ClipDialog.h"
+#include "ui/dialogs/ProgressBanner.h"
+#include "ui/grid/DataGrid.h"
+#include "ui/grid/GridCursorLink.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 // The main window's list editing: the operator's commands that add, change, delete and move
 // the rows of the playlist.
@@ -56,10 +59,15 @@ void TMainForm::acSelectAllExecute()
 
 void TMainForm::AddFile()
 {
-    TClipParams params;
+    TClip clip = NewClip();
     TFileMeasure measured;
-    if (RunClipDialog(params, &measured))
-        WriteClipRow(&TMemTable::Append, params, measured.Duration);
+    if (RunClipDialog(clip, &measured)) {
+        clip.Duration = measured.Duration;
+        TClipList &files = FShow.FileList();
+        const QScopedValueRollback loading(FLoading, true);
+        files.Append(clip);
+        FFileLink->SetCurrentRow(files.Count() - 1);
+    }
     ListChanged();
 }
 
@@ -96,11 +104,8 @@ void TMainForm::AddFiles()
         const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
         // The waiting is over; a message box would come up under the banner.
         HideWaiting();
-        // The rows go in as one change of the grid, not one per row, which would hold the
-        // picture up for a moment on hundreds of files; the files left out are told after.
-        TFileListTable &files = FShow.FileList();
         QStringList problems;
-        files.DisableControls();
+        std::vector<TClip> clips;
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString &name = names[i];
             const TFileMeasure &measure = measures[size_t(i)];
@@ -108,16 +113,33 @@ void TMainForm::AddFiles()
                 problems << FileVerdictText(name, measure.Verdict);
                 continue;
             }
-            // Inserted before the current row, which the new row becomes: each next file
-            // lands above the one before it.
-            TClipParams params;
-            params.Caption = CaptionOfFileName(name);
-            params.FileName = name;
-            WriteClipRow(answer == mrNo ? &TMemTable::Append : &TMemTable::Insert,
-                         params,
-                         measure.Duration);
+            TClip clip = NewClip();
+            clip.Caption = CaptionOfFileName(name);
+            clip.FileName = name;
+            clip.Duration = measure.Duration;
+            clips.push_back(clip);
         }
-        files.EnableControls();
+        // The rows go in as one change of the grid, not one per row, which would hold the
+        // picture up for a moment on hundreds of files; the files left out are told after.
+        // Appended, the last file's row becomes current. Inserted before the current row, each
+        // file lands above the one before it (the block reversed, numbered in the order chosen)
+        // and the last file's row, the top one, becomes current.
+        if (!clips.empty()) {
+            TClipList &files = FShow.FileList();
+            const QScopedValueRollback loading(FLoading, true);
+            if (answer == mrNo) {
+                files.InsertRows(files.Count(), clips);
+                FFileLink->SetCurrentRow(files.Count() - 1);
+            } else {
+                const int row = std::max(FFileLink->CurrentRow(), 0);
+                std::reverse(clips.begin(), clips.end());
+                std::vector<int> idOrder(clips.size());
+                for (size_t i = 0; i < idOrder.size(); ++i)
+                    idOrder[i] = int(idOrder.size() - 1 - i);
+                files.InsertRows(row, clips, idOrder);
+                FFileLink->SetCurrentRow(row);
+            }
+        }
         for (const QString &problem : std::as_const(problems))
             ShowMsg(problem, mkError, {mbOK}, mbOK, mbOK, {});
     }
@@ -127,41 +149,45 @@ void TMainForm::AddFiles()
 
 void TMainForm::EditFile()
 {
-    TFileListTable &files = FShow.FileList();
-    const TBookmark bookmark = files.GetBookmark();
-    const int row = files.IndexOf(bookmark);
-    if (row >= 0) {
-        TClipParams params = ClipParamsAt(files, row);
+    TClipList &files = FShow.FileList();
+    if (const int row = FFileLink->CurrentRow(); row >= 0 && row < files.Count()) {
+        const qint32 id = files.IdAt(row);
+        TClip clip = files.At(row);
         TFileMeasure measured;
-        // The show runs on while the dialog is open; the row is found again by its bookmark.
-        if (RunClipDialog(params, &measured) && files.GotoBookmark(bookmark))
-            WriteClipRow(&TMemTable::Edit, params, measured.Duration);
+        // The show runs on while the dialog is open; the row is found again by its id.
+        if (RunClipDialog(clip, &measured)) {
+            if (const int now = files.RowOfId(id); now >= 0) {
+                clip.Duration = measured.Duration;
+                const QScopedValueRollback loading(FLoading, true);
+                files.Update(now, clip);
+                FFileLink->SetCurrentRow(now);
+            }
+        }
     }
     ListChanged();
 }
 
 void TMainForm::DeleteFiles()
 {
-    TFileListTable &files = FShow.FileList();
+    TClipList &files = FShow.FileList();
     FLoading = true;
-    std::vector<TBookmark> bookmarks;
-    for (const int row : DBGrid->SelectedRows())
-        bookmarks.push_back(files.BookmarkAt(row));
-    const int removed = DeleteRecords(files, bookmarks);
+    std::vector<qint32> ids;
+    int first = -1;
+    for (const int row : DBGrid->SelectedRows()) {
+        if (row < 0 || row >= files.Count())
+            continue;
+        ids.push_back(files.IdAt(row));
+        first = first < 0 ? row : std::min(first, row);
+    }
+    const int removed = files.RemoveRows(ids);
+    // The row below the first one deleted becomes current, or the last row.
+    if (removed > 0)
+        FFileLink->SetCurrentRow(std::min(first, files.Count() - 1));
     FLoading = false;
     DBGrid->clearSelection();
     if (removed > 0)
         FDocument->SetModified();
     ListChanged();
-}
-
-void TMainForm::WriteClipRow(void (TMemTable::*start)(), const TClipParams &params, double duration)
-{
-    TFileListTable &files = FShow.FileList();
-    const QScopedValueRollback loading(FLoading, true);
-    (files.*start)();
-    WriteClipParams(files, params, duration);
-    files.Post();
 }
 
 void TMainForm::ListChanged()
@@ -173,12 +199,14 @@ void TMainForm::ListChanged()
 
 bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
 {
-    TFileListTable &files = FShow.FileList();
-    std::vector<TBookmark> bookmarks;
-    bookmarks.reserve(rows.size());
-    for (const int row : rows)
-        bookmarks.push_back(files.BookmarkAt(row));
-    const bool moved = files.MoveRecords(bookmarks, target + 1, checkOnly);
+    TClipList &files = FShow.FileList();
+    std::vector<qint32> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows) {
+        if (row >= 0 && row < files.Count())
+            ids.push_back(files.IdAt(row));
+    }
+    const bool moved = files.MoveRows(ids, target, checkOnly);
     if (moved && !checkOnly)
         FDocument->SetModified();
     // Hovering asks on every move of the mouse: nothing to refresh for it.
@@ -189,16 +217,16 @@ bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool check
     return moved;
 }
 
-bool TMainForm::RunClipDialog(TClipParams &params, TFileMeasure *measured)
+bool TMainForm::RunClipDialog(TClip &clip, TFileMeasure *measured)
 {
     if (FOptions.EditClip)
-        return FOptions.EditClip(params, measured);
+        return FOptions.EditClip(clip, measured);
     TFileParamsOptions options;
     options.Probe = FOptions.Probe;
     options.Ask = FOptions.Ask;
-    const bool accepted = EditFileParams(params, options, measured);
+    const bool accepted = EditFileParams(clip, options, measured);
     if (accepted)
-        FClipFolder = QFileInfo(params.FileName).absolutePath();
+        FClipFolder = QFileInfo(clip.FileName).absolutePath();
     return accepted;
 }
 
@@ -217,9 +245,9 @@ QString TMainForm::ClipFolder() const
     if (!FClipFolder.isEmpty() && QFileInfo(FClipFolder).isDir())
         return FClipFolder;
     // Else where the current row's file lies, as the operator most likely adds next to it.
-    const TFileListTable &files = FShow.FileList();
-    if (const int row = files.RecNo() - 1; row >= 0) {
-        const QString folder = QFileInfo(files.FileNameAt(row)).absolutePath();
+    const TClipList &files = FShow.FileList();
+    if (const int row = FFileLink->CurrentRow(); row >= 0 && row < files.Count()) {
+        const QString folder = QFileInfo(files.At(row).FileName).absolutePath();
         if (QFileInfo(folder).isDir())
             return folder;
     }

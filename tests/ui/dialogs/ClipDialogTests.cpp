@@ -249,7 +249,7 @@ TEST(FileParams, ScheduleTitleAndLabelsInEveryTheme)
 TEST(FileParams, OpensWithTheGivenValuesAndChoosingAFileRenamesTheCaption)
 {
     const TClipFolder clips;
-    TClipParams editing;
+    TClip editing = NewClip();
     editing.Active = false;
     editing.FileName = clips.FilePath("news.avi");
     editing.Caption = "Вечерние новости";
@@ -261,16 +261,16 @@ TEST(FileParams, OpensWithTheGivenValuesAndChoosingAFileRenamesTheCaption)
     const struct
     {
         const char *Case;
-        TClipParams Params;
+        TClip Params = NewClip();
         QString Start; // where the file dialog opens
         const char *Focus;
     } cases[] = {
-            {"adding", TClipParams(), QDir::homePath(), "eFileName"},
+            {"adding", NewClip(), QDir::homePath(), "eFileName"},
             {"editing", editing, clips.Path(), "cbActive"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
-        TClipParams params = c.Params;
+        TClip params = c.Params;
         QStringList starts;
         TFileParamsOptions options;
         options.ChooseFile = [&](const QString &start) -> std::optional<QString> {
@@ -310,7 +310,7 @@ TEST(FileParams, OpensWithTheGivenValuesAndChoosingAFileRenamesTheCaption)
 TEST(FileParams, TypingAFileNameReplacesTheCaptionAndACancelledChoiceKeepsIt)
 {
     TFileParamsForm form{TFileParamsOptions()};
-    TClipParams params;
+    TClip params = NewClip();
     params.FileName = "/video/old.avi";
     params.Caption = "Своё название";
     form.SetParams(params);
@@ -389,7 +389,7 @@ TEST(FileParams, EnterMovesTheFocusThroughTheFieldsThatTakeItAndPressesOk)
         for (const auto &c : cases) {
             SCOPED_TRACE(c.Case);
             SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
-            TClipParams params;
+            TClip params = NewClip();
             params.FileName = clips.FilePath("promo.avi");
             params.Schedule = c.Schedule;
             QStringList visited;
@@ -462,9 +462,9 @@ TEST(FileParams, OkRefusesAFileThatCannotBePlayedAndStaysOpen)
         options.Probe = [&c](const QString &) {
             return Probed(c.Probe, 1000);
         };
-        TClipParams params;
+        TClip params = NewClip();
         params.Caption = "Своё название";
-        const TClipParams before = params;
+        const TClip before = params;
         TFileMeasure measured{TFileVerdict::Playable, 0.5};
         bool openAfterOk = false;
         WhenShown([&](TFileParamsForm &form) {
@@ -499,7 +499,7 @@ TEST(FileParams, OkReturnsEveryValueAndTheMeasureOfTheFile)
         EXPECT_EQ(fileName, promo);
         return Probed(TProbeVerdict::Ok, 90'000);
     };
-    TClipParams params;
+    TClip params = NewClip();
     params.FileName = clips.FilePath("news.avi");
     params.Caption = "Новости";
     TFileMeasure measured;
@@ -536,7 +536,7 @@ TEST(FileParams, OkReturnsEveryValueAndTheMeasureOfTheFile)
 TEST(FileParams, ScheduleSwitchedOffStillReturnsItsValues)
 {
     const TClipFolder clips;
-    TClipParams params;
+    TClip params = NewClip();
     params.FileName = clips.FilePath("promo.avi");
     params.Caption = "promo";
     params.Schedule = true;
@@ -580,7 +580,7 @@ TEST(FileParams, TheTimeOfDayToTheSecondAndCountsInRange)
     for (const auto &t : times) {
         SCOPED_TRACE(t.Case);
         TFileParamsForm form{TFileParamsOptions()};
-        TClipParams params;
+        TClip params = NewClip();
         params.FirstRun = t.FirstRun;
         form.SetParams(params);
         EXPECT_EQ(Child<QTimeEdit>(form, "eFirstRun")->text(), t.Shown);
@@ -594,7 +594,7 @@ TEST(FileParams, TheTimeOfDayToTheSecondAndCountsInRange)
     } counts[] = {{0, 0}, {999, 999}, {1000, 999}, {123456, 999}, {-1, 0}};
     for (const auto &c : counts) {
         TFileParamsForm form{TFileParamsOptions()};
-        TClipParams params;
+        TClip params = NewClip();
         params.RepCount = c.Given;
         params.Interval = c.Given;
         form.SetParams(params);
@@ -638,12 +638,12 @@ TEST(FileParams, CancelEscapeAndTheCloseBoxChangeNothing)
             ++probes;
             return Probed(TProbeVerdict::Ok);
         };
-        TClipParams params;
+        TClip params = NewClip();
         params.FileName = clips.FilePath("news.avi");
         params.Caption = "Новости";
         params.FirstRun = 0.25;
         params.RepCount = 2;
-        const TClipParams before = params;
+        const TClip before = params;
         TFileMeasure measured{TFileVerdict::NoAnswer, 0.5};
         int result = -1;
         WhenShown([&](TFileParamsForm &form) {
@@ -677,7 +677,7 @@ TEST(FileParams, TheFieldThatHasTheFocusOnOpeningShowsIt)
     for (const QString &theme : guard.Themes().Names()) {
         SCOPED_TRACE(theme.toStdString());
         ASSERT_TRUE(guard.Themes().SwitchTo(theme));
-        TClipParams params;
+        TClip params = NewClip();
         params.FileName = clips.FilePath("news.avi");
         WhenShown([&](TFileParamsForm &form) {
             QWidget *active = Child<QWidget>(form, "cbActive");
@@ -711,11 +711,11 @@ TEST(FileParams, DigitsTypedAfterAClickIntoTheTimeReplaceThePartClicked)
     const TClipFolder clips;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
-        TClipParams params;
+        TClip params = NewClip();
         params.FileName = clips.FilePath("news.avi");
         params.Schedule = true;
         params.FirstRun = DayTime::EncodeTime(18, 30, 15);
-        TClipParams returned = params;
+        TClip returned = params;
         WhenShown([&](TFileParamsForm &form) {
             auto *time = Child<QTimeEdit>(form, "eFirstRun");
             auto *editor = time->findChild<QLineEdit *>();

@@ -38,18 +38,21 @@ protected:
     void Build(int rows)
     {
         Numbered(FTable, rows);
-        FTable.First();
         FGrid.setSelectionMode(QAbstractItemView::ExtendedSelection);
         FGrid.setModel(&FModel);
         FGrid.SetFooterText(C::Active, "Всего:");
         FGrid.SetFooterRowCount(C::Caption);
-        FLink = std::make_unique<TGridCursorLink>(&FGrid, &FModel);
+        FLink = std::make_unique<TGridCursorLink>(
+                &FGrid, &FModel, TGridCursorLink::TAfterReset::FirstRow);
+        FLink->SetCurrentRow(0);
         FGrid.resize(700, 300);
         FGrid.show();
         QApplication::setActiveWindow(&FGrid);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FGrid));
     }
 
+    // The grid's current row, counted from 1; 0 when there is none.
+    int RecNo() const { return FLink->CurrentRow() + 1; }
     QPoint CellCentre(int row, int column = C::Caption) const
     {
         return FGrid.visualRect(FModel.index(row, column)).center();
@@ -70,7 +73,7 @@ protected:
                 .intersected(titles->geometry());
     }
 
-    TFileListTable FTable;
+    TClipList FTable;
     TFileListModel FModel{FTable};
     TDataGrid FGrid;
     std::unique_ptr<TGridCursorLink> FLink;
@@ -93,9 +96,9 @@ TEST_F(DataGridTest, ColumnsFitTheirTitlesAndTimesWithinTheDesignedWidth)
     }
     EXPECT_EQ(total, designedTotal) << "captions and file names, cut where long, give the room";
     QHeaderView *titles = FGrid.horizontalHeader();
-    EXPECT_GE(titles->sectionSize(C::FileName),
-              titles->fontMetrics().horizontalAdvance(
-                      FModel.TMemTableModel::Column(C::FileName).Title));
+    EXPECT_GE(
+            titles->sectionSize(C::FileName),
+            titles->fontMetrics().horizontalAdvance(FModel.TGridModel::Column(C::FileName).Title));
     const int textMargin
             = 2 * (FGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FGrid) + 1);
     EXPECT_GE(FGrid.columnWidth(C::Duration),
@@ -135,7 +138,7 @@ TEST_F(DataGridTest, SelectsRowsTheWayOfTheOperatorsDesktop)
     Click(0);
     Click(2, Qt::ShiftModifier);
     EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(FTable.RecNo(), 3) << "the row clicked last is the table's current row";
+    EXPECT_EQ(RecNo(), 3) << "the row clicked last is the current row";
 
     // The schedule grid selects one row only.
     FGrid.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -147,11 +150,8 @@ TEST_F(DataGridTest, SelectsRowsTheWayOfTheOperatorsDesktop)
 TEST_F(DataGridTest, TitleClicksNeitherSortNorSelect)
 {
     Build(3);
-    FTable.Last();
-    FTable.Edit();
-    FTable.SetAsString(F::Caption, "0"); // would come first if anything sorted
-    FTable.Post();
-    FTable.SetRecNo(2);
+    FTable.Update(2, FileClip("0")); // would come first if anything sorted
+    FLink->SetCurrentRow(1);
     const QStringList before = ModelColumn(FModel, C::Caption);
 
     QHeaderView *titles = FGrid.horizontalHeader();
@@ -163,7 +163,7 @@ TEST_F(DataGridTest, TitleClicksNeitherSortNorSelect)
     EXPECT_EQ(ModelColumn(FModel, C::Caption), before);
     EXPECT_EQ(TableCaptions(FTable), before);
     EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{1}));
-    EXPECT_EQ(FTable.RecNo(), 2);
+    EXPECT_EQ(RecNo(), 2);
 }
 
 TEST_F(DataGridTest, TitlesTooWideForTheirColumnWrapAndTheTitleRowGrows)
@@ -191,15 +191,12 @@ TEST_F(DataGridTest, FooterCountsRowsAsTheyComeAndGo)
 
     AppendFile(FTable, "3");
     EXPECT_EQ(FGrid.FooterText(C::Caption), "3");
-    FTable.Delete();
-    FTable.Delete();
+    FTable.RemoveRows({FTable.IdAt(2)});
+    FTable.RemoveRows({FTable.IdAt(1)});
     EXPECT_EQ(FGrid.FooterText(C::Caption), "1");
-    FTable.DisableControls();
-    for (int i = 0; i < 4; ++i)
-        AppendFile(FTable, "x");
-    FTable.EnableControls();
+    FTable.InsertRows(1, std::vector<TClip>(4, FileClip("x")));
     EXPECT_EQ(FGrid.FooterText(C::Caption), "5");
-    FTable.EmptyTable();
+    FTable.Clear();
     EXPECT_EQ(FGrid.FooterText(C::Caption), "0");
 }
 
@@ -236,7 +233,7 @@ TEST_F(DataGridTest, TheLastRowIsNotHiddenBehindTheFooter)
 {
     Build(40);
     ASSERT_TRUE(FGrid.verticalScrollBar()->isVisible());
-    FTable.Last();
+    FLink->SetCurrentRow(FTable.Count() - 1);
     QApplication::processEvents();
     const QRect last = FGrid.visualRect(FModel.index(39, C::Caption));
     EXPECT_GE(last.top(), 0);
@@ -273,7 +270,7 @@ TEST_F(DataGridTest, RowIndicatorMarksTheCurrentRow)
         return rows;
     };
     EXPECT_EQ(markedRows(), (std::vector<int>{0}));
-    FTable.SetRecNo(3);
+    FLink->SetCurrentRow(2);
     EXPECT_EQ(markedRows(), (std::vector<int>{2}));
 }
 
@@ -306,23 +303,23 @@ TEST_F(DataGridTest, CheckBoxesSwitchByClickAndSpaceUnlessReadOnly)
 {
     Build(3);
     Click(1, {}, C::Schedule);
-    EXPECT_TRUE(TMemTable::ToBoolean(FTable.ValueAt(1, F::Schedule)));
-    EXPECT_EQ(FTable.RecNo(), 2);
+    EXPECT_TRUE(FTable.At(1).Schedule);
+    EXPECT_EQ(RecNo(), 2);
 
     FGrid.setFocus();
     QTest::keyClick(&FGrid, Qt::Key_Space);
-    EXPECT_FALSE(TMemTable::ToBoolean(FTable.ValueAt(1, F::Schedule)));
+    EXPECT_FALSE(FTable.At(1).Schedule);
 
     // A click beside the box selects the row and changes nothing.
     const QRect cell = FGrid.visualRect(FModel.index(2, C::Schedule));
     QTest::mouseClick(FGrid.viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(2, 2));
-    EXPECT_FALSE(TMemTable::ToBoolean(FTable.ValueAt(2, F::Schedule)));
-    EXPECT_EQ(FTable.RecNo(), 3);
+    EXPECT_FALSE(FTable.At(2).Schedule);
+    EXPECT_EQ(RecNo(), 3);
 
     FModel.SetReadOnly(true); // while playback runs
     Click(0, {}, C::Active);
-    EXPECT_TRUE(TMemTable::ToBoolean(FTable.ValueAt(0, F::Active)));
-    EXPECT_EQ(FTable.RecNo(), 1) << "the row is still selected";
+    EXPECT_TRUE(FTable.At(0).Active);
+    EXPECT_EQ(RecNo(), 1) << "the row is still selected";
 }
 
 TEST_F(DataGridTest, FindBarOpensSearchesBothWaysAndCloses)
@@ -330,7 +327,7 @@ TEST_F(DataGridTest, FindBarOpensSearchesBothWaysAndCloses)
     Build(0);
     for (const char *caption : {"Утро", "Новости", "День", "новости спорта", "Вечер"})
         AppendFile(FTable, caption);
-    FTable.First();
+    FLink->SetCurrentRow(0);
     FGrid.setFocus();
 
     QTest::keyClick(&FGrid, Qt::Key_F, Qt::ControlModifier);
@@ -342,7 +339,7 @@ TEST_F(DataGridTest, FindBarOpensSearchesBothWaysAndCloses)
 
     // Typing finds from the current cell on, ignoring case.
     Type(edit, "НОВОСТИ");
-    EXPECT_EQ(FTable.RecNo(), 2);
+    EXPECT_EQ(RecNo(), 2);
     EXPECT_EQ(FGrid.currentIndex().column(), C::Caption);
 
     // The file name column holds the caption too: Enter goes there next, then on down.
@@ -357,11 +354,11 @@ TEST_F(DataGridTest, FindBarOpensSearchesBothWaysAndCloses)
 
     QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(FGrid.currentIndex(), FModel.index(3, C::FileName)) << "wraps to the bottom";
-    EXPECT_EQ(FTable.RecNo(), 4);
+    EXPECT_EQ(RecNo(), 4);
 
     Type(edit, "!");
     EXPECT_EQ(bar->Status(), "Не найдено");
-    EXPECT_EQ(FTable.RecNo(), 4);
+    EXPECT_EQ(RecNo(), 4);
 
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
@@ -373,7 +370,7 @@ TEST_F(DataGridTest, FindLooksOnlyAtVisibleColumnsInTheirShownOrder)
     Build(0);
     AppendFile(FTable, "alpha");
     AppendFile(FTable, "beta");
-    FTable.First();
+    FLink->SetCurrentRow(0);
     FGrid.setCurrentIndex(FModel.index(0, C::Active));
     FGrid.FindBar()->SetText("beta");
 
@@ -411,10 +408,10 @@ protected:
             FCalls.push_back({rows, target, checkOnly});
             if (!FAllowed)
                 return false;
-            std::vector<TBookmark> bookmarks;
+            std::vector<qint32> ids;
             for (int row : rows)
-                bookmarks.push_back(FTable.BookmarkAt(row));
-            return FTable.MoveRecords(bookmarks, target + 1, checkOnly);
+                ids.push_back(FTable.IdAt(row));
+            return FTable.MoveRows(ids, target, checkOnly);
         });
     }
 
@@ -477,7 +474,7 @@ TEST_F(RowDragTest, SelectedRowsDroppedOnARowLandThere)
     EXPECT_EQ(FCalls.back().Target, 7);
     // The rows moved stay selected, and the current one with them.
     EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{6, 7}));
-    EXPECT_EQ(FTable.RecNo(), 8);
+    EXPECT_EQ(RecNo(), 8);
     EXPECT_EQ(FGrid.currentIndex().row(), 7);
 }
 
@@ -548,5 +545,5 @@ TEST_F(RowDragTest, PressingASelectedRowsIndicatorKeepsTheSelectionUntilItIsACli
     SendToIndicator(QEvent::MouseButtonPress, 2);
     SendToIndicator(QEvent::MouseButtonRelease, 2);
     EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{2}));
-    EXPECT_EQ(FTable.RecNo(), 3);
+    EXPECT_EQ(RecNo(), 3);
 }

@@ -15,153 +15,153 @@ using namespace GridFixtures;
 namespace {
 
 using C = TFileListModel;
+using TAfterReset = TGridCursorLink::TAfterReset;
 
-struct TScrollCounter final : TMemTableListener
-{
-    int Scrolls = 0;
-    void AfterScroll(TMemTable &) override { ++Scrolls; }
-};
-
-// A shown grid over five rows, linked to its table, for both selection modes of the grids.
+// A shown grid over five rows with its link, for both selection modes of the grids.
 class GridCursorLinkTest : public ::testing::TestWithParam<QAbstractItemView::SelectionMode>
 {
 protected:
     void SetUp() override
     {
         Numbered(FTable, 5);
-        FTable.SetRecNo(1);
         FGrid.setSelectionMode(GetParam());
         FGrid.setModel(&FModel);
-        FLink = std::make_unique<TGridCursorLink>(&FGrid, &FModel);
+        FLink = std::make_unique<TGridCursorLink>(&FGrid, &FModel, TAfterReset::FirstRow);
+        FLink->SetCurrentRow(0);
         FGrid.resize(600, 400);
         FGrid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FGrid));
-        FTable.AddListener(&FCounter);
     }
-    void TearDown() override { FTable.RemoveListener(&FCounter); }
 
     int ViewRow() const { return FGrid.currentIndex().row(); }
-    QString CurrentCaption() const { return TMemTable::ToString(FTable.Value(F::Caption)); }
+    QString CurrentCaption() const
+    {
+        const int row = FLink->CurrentRow();
+        return row >= 0 ? FTable.At(row).Caption : QString();
+    }
     QPoint CellCentre(int row) const
     {
         return FGrid.visualRect(FModel.index(row, C::Caption)).center();
     }
 
-    TFileListTable FTable;
+    TClipList FTable;
     TFileListModel FModel{FTable};
     TDataGrid FGrid;
     std::unique_ptr<TGridCursorLink> FLink;
-    TScrollCounter FCounter;
 };
 
 } // namespace
 
-TEST_P(GridCursorLinkTest, StartsOnTheCursorRow)
+TEST_P(GridCursorLinkTest, SetsTheViewsCurrentRowAndSelectsIt)
 {
     EXPECT_EQ(ViewRow(), 0);
+    EXPECT_EQ(FLink->CurrentRow(), 0);
     EXPECT_EQ(FGrid.SelectedRows(), std::vector<int>{0});
 }
 
-TEST_P(GridCursorLinkTest, AClickMovesTheCursorOnce)
+TEST_P(GridCursorLinkTest, AClickMovesTheCurrentRowOnce)
 {
     QSignalSpy rowChanges(FGrid.selectionModel(), &QItemSelectionModel::currentRowChanged);
     QTest::mouseClick(FGrid.viewport(), Qt::LeftButton, {}, CellCentre(3));
 
-    EXPECT_EQ(FTable.RecNo(), 4);
+    EXPECT_EQ(FLink->CurrentRow(), 3);
     EXPECT_EQ(ViewRow(), 3);
-    EXPECT_EQ(FCounter.Scrolls, 1);
     EXPECT_EQ(rowChanges.count(), 1);
 }
 
-TEST_P(GridCursorLinkTest, KeysMoveTheCursor)
+TEST_P(GridCursorLinkTest, KeysMoveTheCurrentRow)
 {
     FGrid.setFocus();
     QTest::keyClick(&FGrid, Qt::Key_Down);
     QTest::keyClick(&FGrid, Qt::Key_Down);
-    EXPECT_EQ(FTable.RecNo(), 3);
+    EXPECT_EQ(FLink->CurrentRow(), 2);
     QTest::keyClick(&FGrid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(FTable.RecNo(), 5);
-    EXPECT_EQ(FCounter.Scrolls, 3);
+    EXPECT_EQ(FLink->CurrentRow(), 4);
 }
 
-TEST_P(GridCursorLinkTest, MovingTheCursorMovesTheViewOnce)
+TEST_P(GridCursorLinkTest, SettingTheRowMovesTheViewOnce)
 {
     QSignalSpy rowChanges(FGrid.selectionModel(), &QItemSelectionModel::currentRowChanged);
-    FTable.SetRecNo(5);
+    FLink->SetCurrentRow(4);
     EXPECT_EQ(ViewRow(), 4);
     EXPECT_EQ(FGrid.SelectedRows(), std::vector<int>{4});
     EXPECT_EQ(rowChanges.count(), 1);
-    EXPECT_EQ(FCounter.Scrolls, 1) << "the view's echo must not move the cursor again";
+    FLink->SetCurrentRow(4);
+    EXPECT_EQ(rowChanges.count(), 1) << "the row it stands on already";
 
-    FTable.Locate(F::Caption, "2");
+    FLink->SetCurrentRow(1);
     EXPECT_EQ(ViewRow(), 1);
+    FLink->SetCurrentRow(5);
+    EXPECT_FALSE(FGrid.currentIndex().isValid()) << "past the end: no current row";
+    EXPECT_EQ(FLink->CurrentRow(), -1);
 }
 
-TEST_P(GridCursorLinkTest, FollowsRowsInsertedBeforeTheCursorAndAppended)
+TEST_P(GridCursorLinkTest, ARowInsertedAboveKeepsTheCurrentRowOnItsRowUntilTheNewOneIsChosen)
 {
-    FTable.SetRecNo(3);
-    FTable.Insert();
-    FTable.SetAsString(F::Caption, "new");
-    FTable.Post();
-    EXPECT_EQ(FTable.RecNo(), 3);
-    EXPECT_EQ(ViewRow(), 2);
+    FLink->SetCurrentRow(2);
+    FTable.Insert(2, FileClip("new"));
+    EXPECT_EQ(CurrentCaption(), "3") << "the view keeps its row";
+    // The editing commands make the new row current, as an insert always did.
+    FLink->SetCurrentRow(2);
     EXPECT_EQ(FModel.index(ViewRow(), C::Caption).data().toString(), "new");
 
     AppendFile(FTable, "last");
+    FLink->SetCurrentRow(FTable.Count() - 1);
     EXPECT_EQ(ViewRow(), 6);
 }
 
-TEST_P(GridCursorLinkTest, DeletingTheCurrentRowLeavesTheCursorWhereTheTablePutsIt)
+TEST_P(GridCursorLinkTest, DeletingTheCurrentRowLeavesTheRowBelowCurrent)
 {
-    // The view shifts its current index off a removed row on its own (to the row above);
-    // the table puts its cursor on the row below, and that is where both must end.
-    FTable.SetRecNo(3);
-    FCounter.Scrolls = 0;
-    FTable.Delete();
+    // The view shifts its current index off a removed row on its own (to the row above); the
+    // delete command puts it on the row below, and that is where it must end.
+    FLink->SetCurrentRow(2);
+    FTable.RemoveRows({FTable.IdAt(2)});
+    FLink->SetCurrentRow(std::min(2, FTable.Count() - 1));
     EXPECT_EQ(CurrentCaption(), "4");
-    EXPECT_EQ(FTable.RecNo(), 3);
     EXPECT_EQ(ViewRow(), 2);
-    EXPECT_EQ(FCounter.Scrolls, 1);
 
-    FTable.Last();
-    FTable.Delete();
+    FLink->SetCurrentRow(FTable.Count() - 1);
+    FTable.RemoveRows({FTable.IdAt(FTable.Count() - 1)});
+    FLink->SetCurrentRow(std::min(3, FTable.Count() - 1));
     EXPECT_EQ(CurrentCaption(), "4");
-    EXPECT_EQ(ViewRow(), FTable.RecNo() - 1);
+    EXPECT_EQ(ViewRow(), FLink->CurrentRow());
 }
 
 TEST_P(GridCursorLinkTest, MovedRowsTakeTheCurrentRowAlong)
 {
-    FTable.SetRecNo(2);
-    ASSERT_TRUE(FTable.MoveRecords({FTable.BookmarkAt(1)}, 5, false));
+    FLink->SetCurrentRow(1);
+    ASSERT_TRUE(FTable.MoveRows({FTable.IdAt(1)}, 4, false));
     EXPECT_EQ(CurrentCaption(), "2");
-    EXPECT_EQ(FTable.RecNo(), 5);
+    EXPECT_EQ(FLink->CurrentRow(), 4);
     EXPECT_EQ(ViewRow(), 4);
 }
 
-TEST_P(GridCursorLinkTest, AResetKeepsTheViewOnTheCursorRow)
+TEST_P(GridCursorLinkTest, AListReplacedWholeStartsOnItsFirstRow)
 {
-    FTable.DisableControls();
-    FTable.EmptyTable();
-    for (const char *caption : {"a", "b", "c", "d"})
-        AppendFile(FTable, caption);
-    FTable.SetRecNo(3);
-    FTable.EnableControls();
-    EXPECT_EQ(ViewRow(), 2);
-    EXPECT_EQ(CurrentCaption(), "c");
-
-    FTable.EmptyTable();
-    EXPECT_FALSE(FGrid.currentIndex().isValid());
-    EXPECT_EQ(FTable.RecNo(), 0);
-
-    AppendFile(FTable, "only");
+    FLink->SetCurrentRow(3);
+    FTable.ReplaceAll({FileClip("a"), FileClip("b"), FileClip("c"), FileClip("d")});
     EXPECT_EQ(ViewRow(), 0);
-    EXPECT_EQ(FTable.RecNo(), 1);
+    EXPECT_EQ(CurrentCaption(), "a");
+
+    FTable.Clear();
+    EXPECT_FALSE(FGrid.currentIndex().isValid());
+    EXPECT_EQ(FLink->CurrentRow(), -1);
+
+    FTable.ReplaceAll({FileClip("only")});
+    EXPECT_EQ(ViewRow(), 0);
+}
+
+TEST_P(GridCursorLinkTest, ATickedCheckBoxMakesItsRowCurrent)
+{
+    EXPECT_TRUE(FModel.setData(FModel.index(3, C::Schedule), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(FLink->CurrentRow(), 3);
+    EXPECT_EQ(ViewRow(), 3);
 }
 
 TEST_P(GridCursorLinkTest, KeepsTheColumnTheOperatorIsIn)
 {
     FGrid.setCurrentIndex(FModel.index(0, C::Duration));
-    FTable.SetRecNo(4);
+    FLink->SetCurrentRow(3);
     EXPECT_EQ(FGrid.currentIndex(), FModel.index(3, C::Duration));
 }
 
@@ -174,3 +174,31 @@ INSTANTIATE_TEST_SUITE_P(SelectionModes,
                                             ? std::string("Single")
                                             : std::string("Extended");
                          });
+
+// The schedule's grid keeps the row number it stood on when the schedule is built anew, as far
+// as the new rows reach; a schedule seen for the first time is shown from its start.
+TEST(GridCursorLinkSchedule, ARebuiltScheduleKeepsTheRowNumber)
+{
+    TDaySchedule schedule;
+    TScheduleModel model(schedule);
+    TDataGrid grid;
+    grid.setModel(&model);
+    TGridCursorLink link(&grid, &model, TAfterReset::SameRow);
+    const auto rows = [](int count) {
+        std::vector<TScheduleRow> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back({QString::number(i), {}, i / 10.0, 0.01, i + 1, i + 1, {}});
+        return out;
+    };
+    schedule.Replace(rows(5));
+    EXPECT_EQ(link.CurrentRow(), 0) << "seen for the first time";
+    link.SetCurrentRow(3);
+    schedule.Replace(rows(6));
+    EXPECT_EQ(link.CurrentRow(), 3);
+    schedule.Replace(rows(2));
+    EXPECT_EQ(link.CurrentRow(), 1) << "the last row when the rows do not reach";
+    schedule.Replace({});
+    EXPECT_EQ(link.CurrentRow(), -1);
+    schedule.Replace(rows(3));
+    EXPECT_EQ(link.CurrentRow(), 0);
+}

@@ -1,39 +1,43 @@
 #pragma once
 
-#include "playlist/PlayListTables.h"
+#include "playlist/ClipList.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>
 
-// Playlist rows for the grid tests: a file list whose captions tell the rows apart.
+// Playlist rows for the grid tests: a clip list whose captions tell the rows apart.
 namespace GridFixtures {
 
-using F = TFileListTable;
-
-inline void AppendFile(TFileListTable &t, const QString &caption, bool schedule = false)
+inline TClip FileClip(const QString &caption, bool schedule = false)
 {
-    t.Append();
-    t.SetAsBoolean(F::Active, true);
-    t.SetAsString(F::Caption, caption);
-    t.SetAsString(F::FileName, QStringLiteral("/video/") + caption + QStringLiteral(".avi"));
-    t.SetAsBoolean(F::Schedule, schedule);
-    t.Post();
+    TClip clip;
+    clip.Active = true;
+    clip.Caption = caption;
+    clip.FileName = QStringLiteral("/video/") + caption + QStringLiteral(".avi");
+    clip.Schedule = schedule;
+    return clip;
 }
 
-// An open table with rows captioned "1" .. "count", the cursor on the last.
-inline TFileListTable &Numbered(TFileListTable &t, int count)
+inline void AppendFile(TClipList &t, const QString &caption, bool schedule = false)
 {
-    t.Open();
+    t.Append(FileClip(caption, schedule));
+}
+
+// Rows captioned "1" .. "count" in place of the list's.
+inline TClipList &Numbered(TClipList &t, int count)
+{
+    std::vector<TClip> clips;
     for (int i = 1; i <= count; ++i)
-        AppendFile(t, QString::number(i));
+        clips.push_back(FileClip(QString::number(i)));
+    t.ReplaceAll(clips);
     return t;
 }
 
-inline QStringList TableCaptions(const TFileListTable &t)
+inline QStringList TableCaptions(const TClipList &t)
 {
     QStringList out;
-    for (int row = 0; row < t.RecordCount(); ++row)
-        out << TMemTable::ToString(t.ValueAt(row, F::Caption));
+    for (int row = 0; row < t.Count(); ++row)
+        out << t.At(row).Caption;
     return out;
 }
 

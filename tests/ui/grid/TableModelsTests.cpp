@@ -30,9 +30,8 @@ std::vector<TColumnSpec> Columns(const QAbstractItemModel &model)
 {
     std::vector<TColumnSpec> out;
     for (int c = 0; c < model.columnCount(); ++c)
-        out.push_back(
-                {model.headerData(c, Qt::Horizontal).toString(),
-                 model.headerData(c, Qt::Horizontal, TMemTableModel::ColumnWidthRole).toInt()});
+        out.push_back({model.headerData(c, Qt::Horizontal).toString(),
+                       model.headerData(c, Qt::Horizontal, TGridModel::ColumnWidthRole).toInt()});
     return out;
 }
 
@@ -67,13 +66,13 @@ protected:
                 FModel.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
-    // The model must always show what the table holds, row for row.
+    // The model must always show what the list holds, row for row.
     void ExpectMirrorsTable() const
     {
         EXPECT_EQ(ModelColumn(*FModel, C::Caption), TableCaptions(FTable));
     }
 
-    TFileListTable FTable;
+    TClipList FTable;
     std::unique_ptr<TFileListModel> FModel;
     std::unique_ptr<QAbstractItemModelTester> FTester;
 };
@@ -82,8 +81,8 @@ protected:
 
 TEST(TableModels, ColumnsTitlesAndWidths)
 {
-    TFileListTable files;
-    TScheduleTable schedule;
+    TClipList files;
+    TDaySchedule schedule;
     const TFileListModel fileModel(files);
     const TScheduleModel scheduleModel(schedule);
 
@@ -111,18 +110,17 @@ TEST(TableModels, ColumnsTitlesAndWidths)
 
 TEST(TableModels, ShowsEachKindOfFieldInItsFormat)
 {
-    TFileListTable files;
-    files.Open();
-    files.Append();
-    files.SetAsBoolean(F::Active, true);
-    files.SetAsString(F::Caption, "Новости");
-    files.SetAsString(F::FileName, "/video/news.avi");
-    files.SetAsBoolean(F::Schedule, false);
-    files.SetAsDateTime(F::FirstRun, DayTime::EncodeTime(9, 30, 15, 678));
-    files.SetAsInteger(F::RepCount, 12);
-    files.SetAsInteger(F::Interval, 45);
-    files.SetAsDateTime(F::Duration, DayTime::EncodeTime(1, 2, 3, 4));
-    files.Post();
+    TClipList files;
+    TClip clip;
+    clip.Active = true;
+    clip.Caption = "Новости";
+    clip.FileName = "/video/news.avi";
+    clip.Schedule = false;
+    clip.FirstRun = DayTime::EncodeTime(9, 30, 15, 678);
+    clip.RepCount = 12;
+    clip.Interval = 45;
+    clip.Duration = DayTime::EncodeTime(1, 2, 3, 4);
+    files.Append(clip);
     const TFileListModel model(files);
 
     struct TCase
@@ -148,13 +146,14 @@ TEST(TableModels, ShowsEachKindOfFieldInItsFormat)
     EXPECT_FALSE(model.index(0, C::Caption).data(Qt::CheckStateRole).isValid());
     EXPECT_TRUE(model.index(0, C::RepCount).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
 
-    TScheduleTable schedule;
-    schedule.Open();
-    schedule.AppendRecord({ConstantListText(),
-                           ConstantListText(),
-                           DayTime::EncodeTime(13, 0, 0, 250),
-                           DayTime::EncodeTime(0, 4, 30, 5),
-                           0});
+    TDaySchedule schedule;
+    schedule.Replace({{ConstantListText(),
+                       ConstantListText(),
+                       DayTime::EncodeTime(13, 0, 0, 250),
+                       DayTime::EncodeTime(0, 4, 30, 5),
+                       0,
+                       1,
+                       {}}});
     const TScheduleModel scheduleModel(schedule);
     EXPECT_EQ(scheduleModel.index(0, TScheduleModel::Caption).data().toString(),
               "(постоянный список)");
@@ -162,15 +161,14 @@ TEST(TableModels, ShowsEachKindOfFieldInItsFormat)
     EXPECT_EQ(scheduleModel.index(0, TScheduleModel::Duration).data().toString(), "00:04:30.005");
 }
 
-TEST(TableModels, EmptyFieldsOfANewRowShowNoText)
+TEST(TableModels, TheTrailingGapShowsNoLength)
 {
-    TFileListTable files;
-    files.Open();
-    files.Append(); // nothing written yet: every field is empty
-    const TFileListModel model(files);
-    for (int c = 0; c < model.columnCount(); ++c)
-        EXPECT_EQ(model.index(0, c).data().toString(), "") << c;
-    EXPECT_EQ(model.index(0, C::Active).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // The one empty cell left: a clip always has every value, the trailing gap has no end.
+    TDaySchedule schedule;
+    schedule.Replace({{ConstantListText(), ConstantListText(), 0.75, std::nullopt, 0, 1, {}}});
+    const TScheduleModel model(schedule);
+    EXPECT_EQ(model.index(0, TScheduleModel::Duration).data().toString(), "");
+    EXPECT_EQ(model.index(0, TScheduleModel::FromTime).data().toString(), "18:00:00.000");
 }
 
 TEST_F(FileListModelTest, StaysConsistentThroughEveryKindOfTableChange)
@@ -179,47 +177,39 @@ TEST_F(FileListModelTest, StaysConsistentThroughEveryKindOfTableChange)
     QTableView view;
     view.setModel(FModel.get());
 
-    FTable.SetRecNo(2);
-    FTable.Edit();
-    FTable.SetAsString(F::Caption, "2a");
-    FTable.Post();
+    FTable.Update(1, FileClip("2a"));
     ExpectMirrorsTable();
 
     AppendFile(FTable, "6");
     ExpectMirrorsTable();
 
-    FTable.SetRecNo(1);
-    FTable.Insert();
-    FTable.SetAsString(F::Caption, "0");
-    FTable.Post();
+    FTable.Insert(0, FileClip("0"));
     ExpectMirrorsTable();
 
-    FTable.Insert();
-    FTable.Cancel(); // the blank row comes and goes
+    FTable.InsertRows(3, {FileClip("x"), FileClip("y")});
     ExpectMirrorsTable();
 
-    FTable.SetRecNo(4);
-    FTable.Delete();
-    FTable.Last();
-    FTable.Delete();
+    FTable.RemoveRows({FTable.IdAt(3), FTable.IdAt(4), FTable.IdAt(1)});
+    FTable.RemoveRows({FTable.IdAt(FTable.Count() - 1)});
     ExpectMirrorsTable();
-    EXPECT_EQ(view.verticalHeader()->count(), FTable.RecordCount());
+    EXPECT_EQ(view.verticalHeader()->count(), FTable.Count());
 
-    FTable.EmptyTable();
+    FTable.Clear();
     EXPECT_EQ(FModel->rowCount(), 0);
 
-    // A rebuild with the display disabled is announced once, as a reset, at the end.
+    // A list replaced whole is announced once, as a reset.
     QSignalSpy resets(FModel.get(), &QAbstractItemModel::modelReset);
     QSignalSpy inserts(FModel.get(), &QAbstractItemModel::rowsInserted);
-    FTable.DisableControls();
-    for (const char *caption : {"a", "b", "c"})
-        AppendFile(FTable, caption);
-    EXPECT_EQ(FModel->rowCount(), 0); // not yet told
-    FTable.EnableControls();
+    FTable.ReplaceAll({FileClip("a"), FileClip("b"), FileClip("c")});
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(inserts.count(), 0);
     EXPECT_EQ(view.verticalHeader()->count(), 3);
     ExpectMirrorsTable();
+
+    // Removing every row is a replacement too.
+    FTable.RemoveRows({FTable.IdAt(0), FTable.IdAt(1), FTable.IdAt(2)});
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(view.verticalHeader()->count(), 0);
 }
 
 TEST_F(FileListModelTest, MovesRowsTheWayTheTableDoes)
@@ -227,7 +217,7 @@ TEST_F(FileListModelTest, MovesRowsTheWayTheTableDoes)
     struct TCase
     {
         const char *Name;
-        std::vector<int> Selected; // record numbers
+        std::vector<int> Selected; // record numbers, from 1
         int Target;
         QStringList Order;
     };
@@ -240,7 +230,7 @@ TEST_F(FileListModelTest, MovesRowsTheWayTheTableDoes)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        TFileListTable table;
+        TClipList table;
         Numbered(table, 10);
         TFileListModel model(table);
         const QAbstractItemModelTester tester(
@@ -250,11 +240,11 @@ TEST_F(FileListModelTest, MovesRowsTheWayTheTableDoes)
         std::vector<QPersistentModelIndex> kept;
         for (int row = 0; row < 10; ++row)
             kept.emplace_back(model.index(row, C::Caption));
-        std::vector<TBookmark> bookmarks;
+        std::vector<qint32> ids;
         for (int recNo : c.Selected)
-            bookmarks.push_back(table.BookmarkAt(recNo - 1));
+            ids.push_back(table.IdAt(recNo - 1));
 
-        ASSERT_TRUE(table.MoveRecords(bookmarks, c.Target, false));
+        ASSERT_TRUE(table.MoveRows(ids, c.Target - 1, false));
 
         EXPECT_EQ(TableCaptions(table), c.Order);
         EXPECT_EQ(ModelColumn(model, C::Caption), c.Order);
@@ -267,15 +257,10 @@ TEST_F(FileListModelTest, AChangedRowRepaintsThatRowAlone)
 {
     QSignalSpy changed(FModel.get(), &QAbstractItemModel::dataChanged);
 
-    FTable.SetRecNo(3);
-    FTable.SetRecNo(1);
-    EXPECT_EQ(changed.count(), 0) << "moving the cursor changes no data";
-
-    FTable.SetRecNo(3);
-    FTable.Edit();
-    FTable.SetAsString(F::Caption, "three");
-    FTable.SetAsInteger(F::RepCount, 3);
-    FTable.Post();
+    TClip clip = FTable.At(2);
+    clip.Caption = "three";
+    clip.RepCount = 3;
+    FTable.Update(2, clip);
 
     ASSERT_FALSE(changed.isEmpty());
     for (const auto &[first, last] : ChangedRows(changed)) {
@@ -285,47 +270,20 @@ TEST_F(FileListModelTest, AChangedRowRepaintsThatRowAlone)
     EXPECT_EQ(FModel->index(2, C::Caption).data().toString(), "three");
 }
 
-TEST_F(FileListModelTest, ValuesWrittenWhileTheDisplayIsDisabledAreRepaintedAfterwards)
+TEST_F(FileListModelTest, CheckBoxesWriteThroughTheList)
 {
-    // Walking the table with the display off and writing values reports no row at all.
-    QSignalSpy changed(FModel.get(), &QAbstractItemModel::dataChanged);
-    const int recNo = FTable.RecNo();
-    FTable.DisableControls();
-    for (FTable.First(); !FTable.Eof(); FTable.Next()) {
-        FTable.Edit();
-        FTable.SetAsDateTime(F::Duration, DayTime::EncodeTime(0, 1, 0));
-        FTable.Post();
-    }
-    FTable.SetRecNo(recNo);
-    EXPECT_EQ(changed.count(), 0);
-    FTable.EnableControls();
+    QSignalSpy changes(&FTable, &TClipList::RowChanged);
+    QSignalSpy checked(FModel.get(), &TGridModel::RowChecked);
 
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(ChangedRows(changed).front(), std::make_pair(0, 4));
-}
-
-TEST_F(FileListModelTest, CheckBoxesWriteThroughTheTable)
-{
-    struct TRecorder final : TMemTableListener
-    {
-        int Edits = 0;
-        int Posts = 0;
-        void AfterEdit(TMemTable &) override { ++Edits; }
-        void AfterPost(TMemTable &) override { ++Posts; }
-    } recorder;
-    FTable.AddListener(&recorder);
-    FTable.SetRecNo(1);
-
-    // The row ticked becomes the table's current row and is posted at once.
+    // The row ticked is changed at once and told, for the grid to make it its current row.
     EXPECT_TRUE(FModel->setData(FModel->index(3, C::Schedule), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(FTable.RecNo(), 4);
-    EXPECT_EQ(FTable.State(), TDataSetState::Browse);
-    EXPECT_TRUE(TMemTable::ToBoolean(FTable.ValueAt(3, F::Schedule)));
-    EXPECT_EQ(recorder.Edits, 1);
-    EXPECT_EQ(recorder.Posts, 1);
+    EXPECT_TRUE(FTable.At(3).Schedule);
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(checked.count(), 1);
+    EXPECT_EQ(checked[0][0].toInt(), 3);
 
     EXPECT_TRUE(FModel->setData(FModel->index(3, C::Active), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_FALSE(TMemTable::ToBoolean(FTable.ValueAt(3, F::Active)));
+    EXPECT_FALSE(FTable.At(3).Active);
 
     // Only check boxes, and only while the grid is not read-only.
     EXPECT_FALSE(FModel->setData(FModel->index(0, C::Caption), "x", Qt::EditRole));
@@ -334,19 +292,16 @@ TEST_F(FileListModelTest, CheckBoxesWriteThroughTheTable)
     FModel->SetReadOnly(true);
     EXPECT_FALSE(FModel->flags(FModel->index(0, C::Active)) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(FModel->setData(FModel->index(0, C::Active), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_TRUE(TMemTable::ToBoolean(FTable.ValueAt(0, F::Active)));
-    EXPECT_EQ(FTable.RecNo(), 4) << "a refused tick leaves the cursor alone";
+    EXPECT_TRUE(FTable.At(0).Active);
+    EXPECT_EQ(checked.count(), 2) << "a refused tick leaves the current row alone";
     FModel->SetReadOnly(false);
     EXPECT_TRUE(FModel->flags(FModel->index(0, C::Active)) & Qt::ItemIsUserCheckable);
-
-    FTable.RemoveListener(&recorder);
 }
 
 TEST(TableModels, TheScheduleIsNeverEditable)
 {
-    TScheduleTable schedule;
-    schedule.Open();
-    schedule.AppendRecord({"a", "/video/a.avi", 0.5, 0.01, 1});
+    TDaySchedule schedule;
+    schedule.Replace({{"a", "/video/a.avi", 0.5, 0.01, 1, 1, "12:00:00"}});
     TScheduleModel model(schedule);
     for (int c = 0; c < model.columnCount(); ++c)
         EXPECT_FALSE(model.flags(model.index(0, c)) & Qt::ItemIsUserCheckable) << c;
@@ -376,4 +331,21 @@ TEST_F(FileListModelTest, AsksTheRowColourAndRepaintsOnlyTheRowsNamed)
         EXPECT_EQ(args[1].toModelIndex().column(), C::ColumnCount - 1);
         EXPECT_EQ(args[2].value<QList<int>>(), QList<int>{Qt::BackgroundRole});
     }
+}
+
+TEST(TableModels, TheScheduleModelFollowsEachRebuild)
+{
+    TDaySchedule schedule;
+    TScheduleModel model(schedule);
+    const QAbstractItemModelTester tester(&model,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    schedule.Replace({{"a", "/video/a.avi", 0.5, 0.01, 1, 1, "12:00:00"},
+                      {ConstantListText(), ConstantListText(), 0.51, std::nullopt, 0, 2, {}}});
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(ModelColumn(model, TScheduleModel::Caption),
+              QStringList({"a", "(постоянный список)"}));
+    schedule.Replace({});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(resets.count(), 2);
 }

@@ -42,7 +42,7 @@ protected:
             }
             return chosen;
         };
-        options.EditClip = [this](TClipParams &params, TFileMeasure *measured) {
+        options.EditClip = [this](TClip &params, TFileMeasure *measured) {
             DialogGot.push_back(params);
             if (!ClipAnswer)
                 return false;
@@ -72,14 +72,15 @@ protected:
     QStringList Captions() const
     {
         QStringList captions;
-        for (int row = 0; row < Show.FileList().RecordCount(); ++row)
-            captions << Show.FileList().CaptionAt(row);
+        for (int row = 0; row < Show.FileList().Count(); ++row)
+            captions << Show.FileList().At(row).Caption;
         return captions;
     }
     QString CurrentCaption() const
     {
-        const TFileListTable &files = Show.FileList();
-        return files.RecNo() > 0 ? files.CaptionAt(files.RecNo() - 1) : QString();
+        const TClipList &files = Show.FileList();
+        const int row = FileRecNo() - 1;
+        return row >= 0 && row < files.Count() ? files.At(row).Caption : QString();
     }
 
     void SelectRows(const std::vector<int> &rows)
@@ -98,8 +99,8 @@ protected:
 
     std::deque<QStringList> ChosenFiles;
     std::vector<TFileChoice> FileChoices;
-    std::optional<TClipParams> ClipAnswer;
-    std::vector<TClipParams> DialogGot;
+    std::optional<TClip> ClipAnswer;
+    std::vector<TClip> DialogGot;
     // Every probe takes a tenth of a second.
     std::atomic<bool> Slow = false;
     std::optional<QSignalSpy> Rebuilt;

@@ -35,7 +35,7 @@ TEST_F(ListEditingTest, AddingSeveralInsertsAboveTheCursorOrAppendsInTheDialogsO
                            TCase{"No: at the end", mrNo, {"P", "R", "S", "A", "B", "C"}}}) {
         Make();
         Load({"P", "R", "S"});
-        Show.FileList().SetRecNo(2);
+        SetFileRecNo(2);
         ChosenFiles = {{File("A.avi"), File("B.mp4"), File("C.mkv")}};
         Answers = {c.Answer};
         Asked.clear();
@@ -45,7 +45,8 @@ TEST_F(ListEditingTest, AddingSeveralInsertsAboveTheCursorOrAppendsInTheDialogsO
         EXPECT_EQ(Captions(), c.Order) << c.Name;
         // The last row written is the current one.
         EXPECT_EQ(CurrentCaption(), QStringLiteral("C")) << c.Name;
-        EXPECT_EQ(Form->FileGrid().currentIndex().row(), Show.FileList().RecNo() - 1) << c.Name;
+        EXPECT_TRUE(Form->FileGrid().selectionModel()->isRowSelected(FileRecNo() - 1, {}))
+                << c.Name;
         ASSERT_EQ(Asked.size(), 1u) << c.Name;
         EXPECT_EQ(Asked[0].Text, QStringLiteral("Вставить в текущее место курсора?"));
         EXPECT_EQ(Asked[0].Kind, mkConfirmation);
@@ -57,13 +58,16 @@ TEST_F(ListEditingTest, AddingSeveralInsertsAboveTheCursorOrAppendsInTheDialogsO
         EXPECT_TRUE(FileChoices[0].MustExist);
         EXPECT_EQ(FileChoices[0].DefaultSuffix, QStringLiteral("avi"));
 
-        const TFileListTable &files = Show.FileList();
-        const int row = files.RowOfFileID(files.FileIDAt(files.RecNo() - 1));
-        EXPECT_TRUE(files.IsActiveAt(row));
-        EXPECT_FALSE(files.IsScheduledAt(row));
-        EXPECT_EQ(files.FileNameAt(row), Dir.filePath("C.mkv"));
-        EXPECT_EQ(files.RepCountAt(row), 0);
-        EXPECT_EQ(ToMSecs(files.DurationAt(row)), ClipMSecs);
+        const TClipList &files = Show.FileList();
+        const TClip &added = files.At(FileRecNo() - 1);
+        EXPECT_TRUE(added.Active);
+        EXPECT_FALSE(added.Schedule);
+        EXPECT_EQ(added.FileName, Dir.filePath("C.mkv"));
+        EXPECT_EQ(added.RepCount, 0);
+        EXPECT_EQ(ToMSecs(added.Duration), ClipMSecs);
+        // Numbered in the order the files were chosen, whichever way they went in.
+        EXPECT_EQ(files.IdAt(files.RowOfFileName(Dir.filePath("A.avi"))), 4) << c.Name;
+        EXPECT_EQ(files.IdAt(files.RowOfFileName(Dir.filePath("C.mkv"))), 6) << c.Name;
         EXPECT_TRUE(Form->Document().Modified()) << c.Name;
         EXPECT_EQ(Form->FileGrid().FooterText(TFileListModel::Caption), QStringLiteral("6"));
         EXPECT_GE(Rebuilt->count(), 1) << c.Name;
@@ -132,7 +136,7 @@ TEST_F(ListEditingTest, FilesThatCannotBeAddedAreToldInOrderAndTheRestAreAdded)
     // Each row has its own number.
     QSet<int> ids;
     for (int row = 0; row < 4; ++row)
-        ids << Show.FileList().FileIDAt(row);
+        ids << Show.FileList().IdAt(row);
     EXPECT_EQ(ids.size(), 4);
 }
 
@@ -178,7 +182,7 @@ TEST_F(AddFilesThroughTheDialogTest, EveryNameTypedIsAddedOrTold)
     Form->Action(TMainForm::acAddN)->trigger();
 
     EXPECT_EQ(Captions(), QStringList({"A", "news", "clip2"}));
-    EXPECT_EQ(Show.FileList().FileNameAt(2), Dir.filePath("clip2.avi"));
+    EXPECT_EQ(Show.FileList().At(2).FileName, Dir.filePath("clip2.avi"));
     QStringList told;
     for (const TMsgRequest &request : Asked)
         told << request.Text;
@@ -194,8 +198,8 @@ TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)
 {
     Make();
     Load({"P", "R"});
-    Show.FileList().SetRecNo(1);
-    TClipParams clip;
+    SetFileRecNo(1);
+    TClip clip = NewClip();
     clip.Active = false;
     clip.Caption = QStringLiteral("новости");
     clip.FileName = File("news.avi");
@@ -208,7 +212,7 @@ TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)
 
     // The dialog opened with the values of a new row.
     ASSERT_EQ(DialogGot.size(), 1u);
-    const TClipParams &given = DialogGot[0];
+    const TClip &given = DialogGot[0];
     EXPECT_TRUE(given.Active);
     EXPECT_TRUE(given.Caption.isEmpty() && given.FileName.isEmpty());
     EXPECT_FALSE(given.Schedule);
@@ -218,13 +222,13 @@ TEST_F(ListEditingTest, AddingOneFileAppendsWhatTheDialogReturns)
 
     EXPECT_EQ(Captions(), QStringList({"P", "R", "новости"}));
     EXPECT_EQ(CurrentCaption(), QStringLiteral("новости"));
-    const TFileListTable &files = Show.FileList();
-    EXPECT_FALSE(files.IsActiveAt(2));
-    EXPECT_TRUE(files.IsScheduledAt(2));
-    EXPECT_EQ(files.FirstRunAt(2), 0.75);
-    EXPECT_EQ(files.RepCountAt(2), 3);
-    EXPECT_EQ(files.IntervalAt(2), 60);
-    EXPECT_EQ(ToMSecs(files.DurationAt(2)), ClipMSecs);
+    const TClip &added = Show.FileList().At(2);
+    EXPECT_FALSE(added.Active);
+    EXPECT_TRUE(added.Schedule);
+    EXPECT_EQ(added.FirstRun, 0.75);
+    EXPECT_EQ(added.RepCount, 3);
+    EXPECT_EQ(added.Interval, 60);
+    EXPECT_EQ(ToMSecs(added.Duration), ClipMSecs);
     EXPECT_TRUE(Form->Document().Modified());
     EXPECT_EQ(Form->StatusPanel(0).text(), QStringLiteral("Изменен"));
 
@@ -238,8 +242,8 @@ TEST_F(ListEditingTest, EditingWritesTheDialogsValuesBackAndMeasuresTheFileAnew)
 {
     Make();
     Load({"P", "R", "S"});
-    Show.FileList().SetRecNo(2);
-    const int id = Show.FileList().FileIDAt(1);
+    SetFileRecNo(2);
+    const int id = Show.FileList().IdAt(1);
 
     ClipAnswer.reset();
     Form->Action(TMainForm::acEditFile)->trigger();
@@ -250,22 +254,22 @@ TEST_F(ListEditingTest, EditingWritesTheDialogsValuesBackAndMeasuresTheFileAnew)
     EXPECT_FALSE(Form->Document().Modified()) << "a cancelled dialog changes nothing";
 
     // The same file: its length is measured again all the same.
-    TClipParams clip = DialogGot[0];
+    TClip clip = DialogGot[0];
     clip.Caption = QStringLiteral("утро");
     clip.Schedule = true;
     clip.FirstRun = Hms(10, 30, 0) / double(MSecsPerDay);
     ClipAnswer = clip;
     Form->Action(TMainForm::acEditFile)->trigger();
-    const TFileListTable &files = Show.FileList();
+    const TClipList &files = Show.FileList();
     EXPECT_EQ(Captions(), QStringList({"P", "утро", "S"}));
-    EXPECT_EQ(files.FileIDAt(1), id);
-    EXPECT_EQ(files.RecNo(), 2);
-    EXPECT_EQ(ToMSecs(files.DurationAt(1)), ClipMSecs);
+    EXPECT_EQ(files.IdAt(1), id);
+    EXPECT_EQ(FileRecNo(), 2);
+    EXPECT_EQ(ToMSecs(files.At(1).Duration), ClipMSecs);
     EXPECT_TRUE(Form->Document().Modified());
     // Scheduled now: the schedule shows it at 10:30.
     bool found = false;
-    for (int row = 0; row < Show.Schedule().RecordCount(); ++row)
-        found = found || Show.Schedule().FileIDAt(row) == id;
+    for (const TScheduleRow &row : Show.Schedule().Rows())
+        found = found || row.FileID == id;
     EXPECT_TRUE(found);
 }
 
@@ -301,10 +305,10 @@ TEST_F(ListEditingTest, SelectAllKeepsTheCurrentRow)
 {
     Make();
     Load({"A", "B", "C"});
-    Show.FileList().SetRecNo(2);
+    SetFileRecNo(2);
     Form->Action(TMainForm::acSelectAll)->trigger();
     EXPECT_EQ(Form->FileGrid().SelectedRows(), std::vector<int>({0, 1, 2}));
-    EXPECT_EQ(Show.FileList().RecNo(), 2);
+    EXPECT_EQ(FileRecNo(), 2);
 }
 
 TEST_F(ListEditingTest, KeysAndDoubleClickInTheGridRunTheCommandsWhenTheyAreEnabled)
@@ -319,7 +323,7 @@ TEST_F(ListEditingTest, KeysAndDoubleClickInTheGridRunTheCommandsWhenTheyAreEnab
     EXPECT_TRUE(DialogGot.empty());
 
     // Insert adds through the dialog.
-    TClipParams clip;
+    TClip clip = NewClip();
     clip.Caption = QStringLiteral("A");
     clip.FileName = File("A.avi");
     ClipAnswer = clip;
@@ -414,10 +418,10 @@ TEST_F(ListEditingTest, TickingScheduleTakesEffectAtOnceAndIsRefusedWhilePlaying
     Make();
     ASSERT_TRUE(Form->Document().LoadPlayList(
             PlayList("a.apl", {{"red"}, {"news", false, Hms(10, 30, 0) / double(MSecsPerDay)}})));
-    const int newsId = Show.FileList().FileIDAt(1);
+    const int newsId = Show.FileList().IdAt(1);
     const auto scheduled = [&] {
-        for (int row = 0; row < Show.Schedule().RecordCount(); ++row)
-            if (Show.Schedule().FileIDAt(row) == newsId)
+        for (const TScheduleRow &row : Show.Schedule().Rows())
+            if (row.FileID == newsId)
                 return true;
         return false;
     };
@@ -426,8 +430,8 @@ TEST_F(ListEditingTest, TickingScheduleTakesEffectAtOnceAndIsRefusedWhilePlaying
     // A click on the check box, which the grid draws in the middle of its cell.
     const QPoint box = CellCentre(1, TFileListModel::Schedule);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
-    EXPECT_TRUE(Show.FileList().IsScheduledAt(1));
-    EXPECT_EQ(Show.FileList().State(), TDataSetState::Browse) << "posted at once";
+    EXPECT_TRUE(Show.FileList().At(1).Schedule) << "changed at once";
+    EXPECT_EQ(FileRecNo(), 2) << "the row ticked is the current row";
     EXPECT_TRUE(scheduled());
     EXPECT_TRUE(Form->Document().Modified());
 
@@ -435,7 +439,7 @@ TEST_F(ListEditingTest, TickingScheduleTakesEffectAtOnceAndIsRefusedWhilePlaying
     Form->Action(TMainForm::acPlay)->trigger();
     ASSERT_TRUE(Show.Sequencer().Playing());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
-    EXPECT_TRUE(Show.FileList().IsScheduledAt(1));
+    EXPECT_TRUE(Show.FileList().At(1).Schedule);
     EXPECT_TRUE(scheduled());
 }
 
@@ -469,7 +473,7 @@ TEST_F(ListEditingTest, SlowFilesAreProbedWhileTheWindowGoesOnAndTheBannerCounts
     Form->Action(TMainForm::acAddN)->trigger();
     watch.stop();
 
-    EXPECT_EQ(Show.FileList().RecordCount(), 48);
+    EXPECT_EQ(Show.FileList().Count(), 48);
     EXPECT_GE(ticks, 10) << "the window stood still while the files were probed";
     ASSERT_FALSE(banners.isEmpty());
     EXPECT_EQ(banners.front(), QStringLiteral("Добавление файлов..."));

@@ -95,10 +95,10 @@ protected:
 TEST_P(MainFormGridsTest, TitlesAndTimesReadWholeInBothGrids)
 {
     MakeInTheme();
-    const TMemTableModel *models[] = {&Form->FileModel(), &Form->ScheduleModel()};
+    const TGridModel *models[] = {&Form->FileModel(), &Form->ScheduleModel()};
     TDataGrid *grids[] = {&Form->FileGrid(), &Form->ScheduleGrid()};
     for (int g = 0; g < 2; ++g) {
-        const TMemTableModel &model = *models[g];
+        const TGridModel &model = *models[g];
         TDataGrid &grid = *grids[g];
         ASSERT_GT(model.rowCount(), 0);
         QHeaderView *titles = grid.horizontalHeader();
@@ -166,7 +166,7 @@ TEST_P(MainFormGridsTest, APlayingRowKeepsItsColourUnderTheSelectionFramed)
     const int gap = Show.Schedule().RowOfScheduleID(Show.Sequencer().CurScheduleID());
     ASSERT_GE(gap, 0);
     ASSERT_EQ(ScheduleRowBackground(gap), playing);
-    Show.Schedule().SetRecNo(gap + 1);
+    SetRecNo(schedule, gap + 1);
     ASSERT_TRUE(schedule.selectionModel()->isRowSelected(gap, {}));
     shot = Shot(schedule);
     const QPoint gapInside = BesideCaption(schedule, gap, TScheduleModel::Caption);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "ui/dialogs/ThemeGuard.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListFormat.h"
 #include "schedule/FakeGraph.h"
 #include "schedule/FakeTime.h"
 #include "schedule/Show.h"
-#include "ui/mainwindow/MainForm.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/ThemeGuard.h"
+#include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QColor>
@@ -100,14 +101,14 @@ protected:
         for (const TItem &i : items) {
             const QString file = Dir.filePath(i.Name + QStringLiteral(".avi"));
             QFile(file).open(QIODevice::WriteOnly);
-            TAVIItem *item = playList.AVIList().Add();
-            item->SetActive(true);
-            item->SetCaption(i.Name);
-            item->SetFileName(file);
-            item->SetSchedule(i.Schedule);
-            item->SetFirstRun(i.FirstRun);
-            item->SetRepCount(1);
-            item->SetDuration(5.0 / 86400);
+            TClip &item = playList.Clips.emplace_back();
+            item.Active = true;
+            item.Caption = i.Name;
+            item.FileName = file;
+            item.Schedule = i.Schedule;
+            item.FirstRun = i.FirstRun;
+            item.RepCount = 1;
+            item.Duration = 5.0 / 86400;
         }
         const QString path = Dir.filePath(name);
         EXPECT_TRUE(SavePlayListFile(path, playList).Ok());
@@ -117,12 +118,23 @@ protected:
     // Edits a row as the grid would: the document is modified.
     void EditFirstRow()
     {
-        TFileListTable &files = Show.FileList();
-        files.First();
-        files.Edit();
-        files.SetValue(TFileListTable::Caption, QStringLiteral("другое"));
-        files.Post();
+        TClipList &files = Show.FileList();
+        TClip clip = files.At(0);
+        clip.Caption = QStringLiteral("другое");
+        files.Update(0, clip);
     }
+
+    // A grid's current row, counted from 1; 0 when there is none.
+    static int RecNo(const TDataGrid &grid) { return grid.currentIndex().row() + 1; }
+    int FileRecNo() const { return RecNo(Form->FileGrid()); }
+    // Makes a row current as a click on its caption would.
+    static void SetRecNo(TDataGrid &grid, int recNo)
+    {
+        grid.selectionModel()->setCurrentIndex(grid.model()->index(recNo - 1, 1),
+                                               QItemSelectionModel::ClearAndSelect
+                                                       | QItemSelectionModel::Rows);
+    }
+    void SetFileRecNo(int recNo) { SetRecNo(Form->FileGrid(), recNo); }
 
     QMap<TMainForm::TCommand, bool> Enabled() const
     {

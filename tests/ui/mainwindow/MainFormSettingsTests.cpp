@@ -236,7 +236,7 @@ TEST_F(MainFormSettingsTest, ACloseDuringTheUnattendedLoadEndsItWithoutStartingT
     EXPECT_TRUE(Form->Closed());
     EXPECT_FALSE(Show.Sequencer().Playing());
     EXPECT_FALSE(Video->isVisible());
-    EXPECT_EQ(Show.FileList().RecordCount(), 0) << "nothing of the stopped load is kept";
+    EXPECT_EQ(Show.FileList().Count(), 0) << "nothing of the stopped load is kept";
     EXPECT_TRUE(Asked.empty());
     CloseAndEnd();
 }

@@ -1,18 +1,18 @@
 #include "MainFormRig.h"
 #include "QtPrinters.h"
-#include "ui/dialogs/ThemeGuard.h"
+#include "base/IniFile.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListFormat.h"
 #include "schedule/FakeGraph.h"
 #include "schedule/FakeTime.h"
 #include "schedule/Show.h"
-#include "base/IniFile.h"
+#include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/ThemeGuard.h"
 #include "ui/grid/DataGrid.h"
+#include "ui/grid/TableModels.h"
 #include "ui/mainwindow/DigitalClock.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/PathElide.h"
-#include "ui/dialogs/OptionsDialog.h"
-#include "ui/grid/TableModels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -199,15 +199,15 @@ TEST_F(MainFormTest, DoubleClickOnAScheduleRowTakesTheFileGridToItsFile)
     Make();
     ASSERT_TRUE(Form->Document().LoadPlayList(
             PlayList("a.apl", {{"red"}, {"green"}, {"news", true, Hms(11, 0, 0) / 86400000.0}})));
-    const TScheduleTable &schedule = Show.Schedule();
+    const TDaySchedule &schedule = Show.Schedule();
     int scheduledRow = -1;
     int gapRow = -1;
-    for (int row = 0; row < schedule.RecordCount(); ++row)
-        (schedule.IsGapRow(row) ? gapRow : scheduledRow) = row;
+    for (int row = 0; row < schedule.Count(); ++row)
+        (schedule.At(row).IsGap() ? gapRow : scheduledRow) = row;
     ASSERT_GE(scheduledRow, 0);
     ASSERT_GE(gapRow, 0);
     TDataGrid &grid = Form->ScheduleGrid();
-    Show.FileList().SetRecNo(1);
+    SetFileRecNo(1);
 
     const auto doubleClick = [&](int row) {
         grid.scrollTo(Form->ScheduleModel().index(row, 0));
@@ -217,9 +217,9 @@ TEST_F(MainFormTest, DoubleClickOnAScheduleRowTakesTheFileGridToItsFile)
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     };
     doubleClick(gapRow);
-    EXPECT_EQ(Show.FileList().RecNo(), 1) << "a gap row leaves the file grid where it is";
+    EXPECT_EQ(FileRecNo(), 1) << "a gap row leaves the file grid where it is";
     doubleClick(scheduledRow);
-    EXPECT_EQ(Show.FileList().RecNo(), 3);
+    EXPECT_EQ(FileRecNo(), 3);
     EXPECT_EQ(Form->FileGrid().currentIndex().row(), 2);
 }
 
@@ -259,9 +259,9 @@ TEST_F(MainFormTest, CloseAsksWhatTheStateCallsForAndKeepsTheWindowWhenTold)
         Make();
         if (QString::fromLatin1(c.Name).startsWith("untitled")) {
             // A row the operator added to a new list.
-            Show.FileList().Append();
-            Show.FileList().SetValue(TFileListTable::FileName, Dir.filePath("red.avi"));
-            Show.FileList().Post();
+            TClip clip;
+            clip.FileName = Dir.filePath("red.avi");
+            Show.FileList().Append(clip);
         } else {
             Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}}));
         }
@@ -326,7 +326,7 @@ TEST_F(MainFormTest, TheRecentMenuReopensAPlaylistAndKeepsItsAmpersands)
     QFile::copy(first, Dir.filePath("RB.apl"));
     entries[1]->trigger();
     EXPECT_EQ(Form->Document().FileName(), Dir.filePath("RB.apl"));
-    EXPECT_EQ(Show.FileList().RecordCount(), 1);
+    EXPECT_EQ(Show.FileList().Count(), 1);
     EXPECT_EQ(Form->StatusPanel(1).toolTip(), Dir.filePath("RB.apl"));
 }
 
@@ -397,7 +397,7 @@ TEST_F(MainFormTest, TheCommandKeysWorkWhileTheVideoWindowHasTheFocus)
     EXPECT_FALSE(Show.Sequencer().Playing());
     for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return})
         QTest::keyClick(&video, key);
-    EXPECT_EQ(Show.FileList().RecordCount(), 2);
+    EXPECT_EQ(Show.FileList().Count(), 2);
     EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
     QTest::keyClick(&video, Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(video.isVisible());
@@ -436,7 +436,7 @@ TEST_F(MainFormTest, TheUnattendedStartAsksNothingAndPlays)
     EXPECT_TRUE(Asked.empty());
     EXPECT_TRUE(Show.Sequencer().Playing());
     EXPECT_TRUE(video.isVisible());
-    EXPECT_EQ(Show.FileList().RecordCount(), 2);
+    EXPECT_EQ(Show.FileList().Count(), 2);
     ASSERT_EQ(logged.count(), 1);
     EXPECT_TRUE(logged[0][0].toString().contains(QStringLiteral("gone.avi")));
     EXPECT_TRUE(Form->StatusPanel(2).text().contains(QStringLiteral("gone.avi")));
