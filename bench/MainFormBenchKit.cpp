@@ -34,7 +34,7 @@ bool Ffmpeg(const QStringList &arguments)
 TMainForm::TOptions FakeShowOptions(const QTemporaryDir &dir)
 {
     TMainForm::TOptions options = FormOptions(dir);
-    options.IsPlayable = {};
+    options.Probe = nullptr;
     return options;
 }
 
@@ -200,9 +200,9 @@ TMainForm::TOptions FormOptions(const QTemporaryDir &dir)
     TMainForm::TOptions options;
     options.IniFileName = dir.filePath(QStringLiteral("bench.ini"));
     options.HomeDir = dir.path();
-    options.IsPlayable = [](const QString &fileName) {
-        return CheckPlayability(*MakeGuardedProbe(), fileName);
-    };
+    // One probe for every check, as the program has.
+    static const std::unique_ptr<IMediaProbe> probe = MakeGuardedProbe();
+    options.Probe = probe.get();
     // A message would wait for an operator; here it is printed and answered.
     options.Ask = [](const TMsgRequest &request) {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.Text));

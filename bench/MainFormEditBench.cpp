@@ -1,7 +1,7 @@
 // The operator's list editing in the main window, for the benchmark's addfiles and move modes.
 #include "MainFormBenchKit.h"
 #include "engine/DeadlineProbe.h"
-#include "playlist/PlayListFileCheck.h"
+#include "playlist/FileCheck.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
 
@@ -132,7 +132,7 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
     RunWhileEventsTurn([&] {
         const double start = NowMs();
         for (const QString &name : names)
-            playable += PlayabilityOf(MakeGuardedProbe()->Probe(name)) == TPlayability::Playable;
+            playable += FileCheckOf(MakeGuardedProbe()->Probe(name)).Verdict == TFileVerdict::Playable;
         loop = NowMs() - start;
     });
     std::printf("  the %lld files probed one by one on one thread: %.0f ms, %d playable\n",
@@ -257,9 +257,6 @@ int RunAddFiles()
         return 1;
     }
     TMainForm::TOptions options = FormOptions(dir);
-    options.Probe = [](const QString &fileName) {
-        return MakeGuardedProbe()->Probe(fileName);
-    };
     options.ChooseFiles = [&names](const TFileChoice &) {
         return names;
     };

@@ -49,6 +49,9 @@ public:
     ~TPlayer() override;
 
     TShow &Show() { return *FShow; }
+    // The probe behind its deadline that the show checks files with; safe to share with every
+    // other check of files.
+    IMediaProbe &Probe() { return *FProbe; }
     // The engine, for figures only it keeps (frames it dropped, say).
     TMpvGraph &Graph() { return *FGraph; }
     // Null when headless.

@@ -1,6 +1,5 @@
 #include "app/Player.h"
 #include "Version.h"
-#include "engine/DeadlineProbe.h"
 #include "playlist/Settings.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/AppHints.h"
@@ -203,12 +202,7 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
         formOptions.HomeDir = QDir::homePath();
         formOptions.VideoForm = player.VideoForm();
         formOptions.VideoLayout = &player.VideoForm()->Layout();
-        formOptions.IsPlayable = [](const QString &fileName) {
-            return CheckPlayability(*MakeGuardedProbe(), fileName);
-        };
-        formOptions.Probe = [](const QString &fileName) {
-            return MakeGuardedProbe()->Probe(fileName);
-        };
+        formOptions.Probe = &player.Probe();
         TMainForm form(show, themes, formOptions);
         QObject::connect(&form, &TMainForm::Logged, &app, [](const QString &line) {
             PrintLine(stderr, line);

@@ -4,6 +4,7 @@
 #include "base/DayTime.h"
 #include "engine/DeadlineProbe.h"
 #include "playlist/ClipList.h"
+#include "playlist/FileCheck.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
 #include "schedule/ScheduleBuilder.h"
@@ -133,11 +134,11 @@ int Probe(const QStringList &files, QIODevice &out, QIODevice &err)
     for (const QString &file : files) {
         const TProbeResult result = probe->Probe(file);
         if (result.Verdict == TProbeVerdict::NoAnswer)
-            Write(err, PlayListLoadText::NotAnswering(file) + QLatin1Char('\n'));
+            Write(err, FileCheckText(file, TFileVerdict::NoAnswer) + QLatin1Char('\n'));
         Write(out,
               QStringLiteral("%1\t%2\t%3\n")
                       .arg(QLatin1String(VerdictText(result.Verdict)),
-                           DayTime::FormatLength(DurationOf(result)),
+                           DayTime::FormatLength(FileCheckOf(result).Duration),
                            OneLine(file)));
     }
     return Success;

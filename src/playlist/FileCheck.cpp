@@ -2,7 +2,6 @@
 
 #include "base/DayTime.h"
 #include "base/RegularFile.h"
-#include "playlist/PlayListLoad.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -188,13 +187,13 @@ QString FileCheckText(const QString &fileName, TFileVerdict verdict)
     case TFileVerdict::Playable:
         break;
     case TFileVerdict::Missing:
-        return PlayListLoadText::FileMissing(fileName);
+        return QStringLiteral("Файл \"%1\" не существует!").arg(fileName);
     case TFileVerdict::NotRegular:
-        return PlayListLoadText::FileNotRegular(fileName);
+        return QStringLiteral("Файл \"%1\" не является обычным файлом!").arg(fileName);
     case TFileVerdict::Unplayable:
-        return PlayListLoadText::UnknownFormat(fileName);
+        return QStringLiteral("Файл \"%1\" неизвестного формата!").arg(fileName);
     case TFileVerdict::NoAnswer:
-        return PlayListLoadText::NotAnswering(fileName);
+        return QStringLiteral("Файл \"%1\" не отвечает!").arg(fileName);
     }
     return {};
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "playlist/PlayListLoad.h"
-
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 
-// Whether a file can be played and how long it is, asked before the file enters the playlist.
+// What the engine makes of a media file: whether its streams can be decoded and how long it is.
 // The probe works on its own decoder state, never on the playback engine's, so files can be
 // probed while a clip plays. The probe on FFmpeg and its deadline live in engine/; the core sees
-// only this interface.
+// only this interface, and asks it through the file check (FileCheck.h).
 
 enum class TProbeVerdict {
     Ok,       // every audio and video stream has a decoder
@@ -40,20 +38,3 @@ public:
 // Whole milliseconds to a time value (a fraction of a day). Empty for 24 hours or more and for
 // a negative count: they cannot be encoded as a time of day.
 std::optional<double> MSecToTime(qint64 msecs);
-
-// What CheckMediaFile and GetMediaDuration make of one probe, so that a caller who needs both
-// opens the file once.
-bool IsPlayable(const TProbeResult &result);
-double DurationOf(const TProbeResult &result);
-// The same for loading a playlist, which tells a file that does not answer from one that
-// cannot be played.
-TPlayability PlayabilityOf(const TProbeResult &result);
-
-// True only when every audio and video stream of the file can be decoded. Never throws.
-bool CheckMediaFile(IMediaProbe &probe, const QString &fileName);
-// The same, telling a file that does not answer apart. Never throws.
-TPlayability CheckPlayability(IMediaProbe &probe, const QString &fileName);
-// The file's length as a time value below one day; 0 when it cannot be measured, is a day or
-// longer, or the file does not open. A file with an undecodable stream is still measured.
-// Never throws.
-double GetMediaDuration(IMediaProbe &probe, const QString &fileName);

@@ -2,7 +2,6 @@
 
 #include "base/AsciiCase.h"
 #include "base/FileExists.h"
-#include "playlist/PlayListFileCheck.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/Settings.h"
 
@@ -33,10 +32,12 @@ QString ProgressText(int checked, int total)
 
 TPlayListDocument::TPlayListDocument(TClipList &fileList,
                                      IDocumentHost &host,
+                                     IMediaProbe *probe,
                                      const TSettings &settings,
                                      const QString &homeDir)
     : FFileList(fileList)
     , FHost(host)
+    , FProbe(probe)
     , FSettings(settings)
     , FHomeDir(homeDir)
 {
@@ -250,16 +251,8 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
         FHost.DocumentChanged();
     }
 
-    QStringList names;
-    names.reserve(qsizetype(playList.Clips.size()));
-    for (const TClip &clip : playList.Clips)
-        names.append(clip.FileName);
-
     bool progressShown = false;
-    TFileCheckOptions options;
-    options.IsPlayable = [this](const QString &name) {
-        return FHost.IsPlayable(name);
-    };
+    TCheckFilesOptions options;
     options.ProgressDelayMs = ProgressDelayMs;
     options.Stop = &FStopLoad;
     options.Progress = [&](int checked, int total) {
@@ -270,25 +263,18 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
             progressShown = true;
         }
     };
-    const QHash<QString, TFileVerdict> verdicts = CheckPlayListFiles(names, options);
+    std::optional<TCheckedClips> checked = CheckPlayListClips(playList, FProbe, options);
     if (progressShown)
         FHost.HideProgress();
-    if (FStopLoad) {
+    if (!checked || FStopLoad) {
         FLoading = false;
         return std::nullopt;
     }
 
-    QStringList messages;
-    ::FillFileList(playList, FFileList, [&](const TClip &clip) {
-        const TFileVerdict verdict = verdicts.value(clip.FileName, TFileVerdict::Missing);
-        if (verdict == TFileVerdict::Playable)
-            return true;
-        messages.append(FileVerdictText(clip.FileName, verdict));
-        return false;
-    });
+    FFileList.ReplaceAll(checked->Clips);
     FLoading = false;
     FModified = false;
-    return messages;
+    return std::move(checked->Problems);
 }
 
 void TPlayListDocument::ShowMessages(const QStringList &messages)

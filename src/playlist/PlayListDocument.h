@@ -55,12 +55,6 @@ public:
     virtual void ShowProgress(const QString &text) = 0;
     virtual void UpdateProgress(const QString &text) = 0;
     virtual void HideProgress() = 0;
-
-    // Whether the media probe can play a regular file. Called on worker threads, several at
-    // once and never on the GUI thread, while the GUI thread runs its event loop: it must be
-    // safe to call concurrently, must touch no widget and must answer in bounded time
-    // (NoAnswer when the file does not answer).
-    virtual TPlayability IsPlayable(const QString &fileName) = 0;
 };
 
 // The one playlist of the main window: its file name, whether it has unsaved changes, the
@@ -69,11 +63,14 @@ public:
 class TPlayListDocument final
 {
 public:
+    // `probe` checks the files a load brings in, on worker threads, several at once, while the
+    // GUI thread runs its event loop (see CheckFiles); null, every regular file plays.
     // `settings` are read at each use, so changes made in the options dialog apply; they, the
-    // list and the host must outlive the document. `homeDir` is where a relative ListDir lies
-    // and where the choosers start while that folder does not exist.
+    // list, the probe and the host must outlive the document. `homeDir` is where a relative
+    // ListDir lies and where the choosers start while that folder does not exist.
     TPlayListDocument(TClipList &fileList,
                       IDocumentHost &host,
+                      IMediaProbe *probe,
                       const TSettings &settings,
                       const QString &homeDir);
     ~TPlayListDocument();
@@ -147,6 +144,7 @@ private:
     // The list's signals heard, let go with the document.
     std::vector<QMetaObject::Connection> FConnections;
     IDocumentHost &FHost;
+    IMediaProbe *FProbe;
     const TSettings &FSettings;
     QString FHomeDir;
 

@@ -1,6 +1,5 @@
 #include "playlist/PlayListLoad.h"
 
-#include "base/RegularFile.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 
@@ -31,26 +30,6 @@ QString CannotRead()
     return QStringLiteral("Не удается прочитать список !");
 }
 
-QString FileMissing(const QString &fileName)
-{
-    return QStringLiteral("Файл \"%1\" не существует!").arg(fileName);
-}
-
-QString FileNotRegular(const QString &fileName)
-{
-    return QStringLiteral("Файл \"%1\" не является обычным файлом!").arg(fileName);
-}
-
-QString UnknownFormat(const QString &fileName)
-{
-    return QStringLiteral("Файл \"%1\" неизвестного формата!").arg(fileName);
-}
-
-QString NotAnswering(const QString &fileName)
-{
-    return QStringLiteral("Файл \"%1\" не отвечает!").arg(fileName);
-}
-
 QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded)
 {
     switch (loaded.Error) {
@@ -72,6 +51,28 @@ QString LoadError(const QString &fileName, const TPlayListLoadResult &loaded)
 
 } // namespace PlayListLoadText
 
+std::optional<TCheckedClips> CheckPlayListClips(const TPlayList &playList,
+                                                IMediaProbe *probe,
+                                                const TCheckFilesOptions &options)
+{
+    QStringList names;
+    names.reserve(qsizetype(playList.Clips.size()));
+    for (const TClip &clip : playList.Clips)
+        names.append(clip.FileName);
+    const std::optional<std::vector<TFileCheck>> checks = CheckFiles(names, probe, options);
+    if (!checks)
+        return std::nullopt;
+    TCheckedClips checked;
+    for (size_t i = 0; i < playList.Clips.size(); ++i) {
+        const TFileVerdict verdict = (*checks)[i].Verdict;
+        if (verdict == TFileVerdict::Playable)
+            checked.Clips.push_back(playList.Clips[i]);
+        else
+            checked.Problems.append(FileCheckText(playList.Clips[i].FileName, verdict));
+    }
+    return checked;
+}
+
 bool LoadPlayListRows(const QString &fileName,
                       TClipList &fileList,
                       const TPlayListLoadChecks &checks)
@@ -87,31 +88,10 @@ bool LoadPlayListRows(const QString &fileName,
             report(PlayListLoadText::CannotRead());
         return false;
     }
-
-    FillFileList(*loaded.PlayList, fileList, [&](const TClip &clip) {
-        const QString &name = clip.FileName;
-        switch (FileKindOf(name)) {
-        case TFileKind::Missing:
-        case TFileKind::Folder:
-            report(PlayListLoadText::FileMissing(name));
-            return false;
-        case TFileKind::Other:
-            report(PlayListLoadText::FileNotRegular(name));
-            return false;
-        case TFileKind::Regular:
-            break;
-        }
-        switch (checks.IsPlayable ? checks.IsPlayable(name) : TPlayability::Playable) {
-        case TPlayability::Playable:
-            return true;
-        case TPlayability::Unplayable:
-            report(PlayListLoadText::UnknownFormat(name));
-            return false;
-        case TPlayability::NoAnswer:
-            report(PlayListLoadText::NotAnswering(name));
-            return false;
-        }
-        return false;
-    });
+    // Never stopped: it always has an answer.
+    const std::optional<TCheckedClips> checked = CheckPlayListClips(*loaded.PlayList, checks.Probe);
+    fileList.ReplaceAll(checked->Clips);
+    for (const QString &problem : checked->Problems)
+        report(problem);
     return true;
 }

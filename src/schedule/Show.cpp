@@ -126,9 +126,7 @@ QString TShow::CaptionOf(const QString &fileName) const
 bool TShow::Load(const QString &fileName)
 {
     TPlayListLoadChecks checks;
-    checks.IsPlayable = [this](const QString &name) {
-        return CheckPlayability(FProbe, name);
-    };
+    checks.Probe = &FProbe;
     checks.Report = [this](const QString &message) {
         emit LoadProblem(message);
     };

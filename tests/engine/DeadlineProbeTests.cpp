@@ -149,9 +149,7 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
     TDeadlineProbe probe(std::make_shared<TFfmpegProbe>(), ShortDeadline);
     QStringList reports;
     TPlayListLoadChecks checks;
-    checks.IsPlayable = [&](const QString &name) {
-        return CheckPlayability(probe, name);
-    };
+    checks.Probe = &probe;
     checks.Report = [&](const QString &message) {
         reports << message;
     };

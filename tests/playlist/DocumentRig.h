@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "ScriptedProbe.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/Settings.h"
@@ -70,23 +71,6 @@ public:
     void UpdateProgress(const QString &text) override { Progress << "update " + text; }
     void HideProgress() override { Progress << "hide"; }
 
-    TPlayability IsPlayable(const QString &fileName) override
-    {
-        {
-            const std::lock_guard lock(FProbedMutex);
-            FProbed << QFileInfo(fileName).fileName();
-        }
-        if (Probe)
-            return Probe(fileName);
-        return fileName.endsWith(".txt") ? TPlayability::Unplayable : TPlayability::Playable;
-    }
-
-    QStringList Probed() const
-    {
-        const std::lock_guard lock(FProbedMutex);
-        return FProbed;
-    }
-
     // The texts of the messages and questions, in order.
     QStringList Texts() const
     {
@@ -106,7 +90,6 @@ public:
     int Changes = 0;
     std::function<void()> OnAsked;
     QStringList Progress;
-    std::function<TPlayability(const QString &)> Probe; // called on worker threads
 
 private:
     static std::optional<QString> Choose(const TFileChoice &choice,
@@ -125,9 +108,6 @@ private:
             return std::nullopt;
         return path;
     }
-
-    mutable std::mutex FProbedMutex;
-    QStringList FProbed;
 };
 
 // A document over a fresh file list, with a home folder and a folder of files of its own.
@@ -143,7 +123,12 @@ protected:
             FApp = std::make_unique<QCoreApplication>(argc, argv);
         }
         QDir(Dir.path()).mkpath("home");
-        Doc = std::make_unique<TPlayListDocument>(Rows, Host, Settings, Home());
+        // A text file is no clip; everything else plays.
+        Probe.Answer = [](const QString &fileName) {
+            return TScriptedProbe::Result(fileName.endsWith(".txt") ? TProbeVerdict::Fail
+                                                                    : TProbeVerdict::Ok);
+        };
+        Doc = std::make_unique<TPlayListDocument>(Rows, Host, &Probe, Settings, Home());
     }
 
     QString Home() const { return Dir.filePath("home"); }
@@ -205,5 +190,7 @@ protected:
     TSettings Settings;
     TClipList Rows;
     TFakeDocumentHost Host;
+    // Called on worker threads.
+    TScriptedProbe Probe;
     std::unique_ptr<TPlayListDocument> Doc;
 };

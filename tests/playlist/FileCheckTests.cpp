@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -21,14 +22,19 @@ class TCountingProbe final : public IMediaProbe
 {
 public:
     explicit TCountingProbe(TProbeResult result)
-        : FResult(result)
+        : FAnswer([result](const QString &) { return result; })
+    {}
+    explicit TCountingProbe(std::function<TProbeResult(const QString &)> answer)
+        : FAnswer(std::move(answer))
     {}
 
     TProbeResult Probe(const QString &fileName) override
     {
-        QMutexLocker lock(&FMutex);
-        FAsked.append(fileName);
-        return FResult;
+        {
+            QMutexLocker lock(&FMutex);
+            FAsked.append(fileName);
+        }
+        return FAnswer(fileName);
     }
 
     QStringList Asked() const
@@ -38,7 +44,7 @@ public:
     }
 
 private:
-    TProbeResult FResult;
+    std::function<TProbeResult(const QString &)> FAnswer;
     mutable QMutex FMutex;
     QStringList FAsked;
 };
@@ -158,6 +164,59 @@ TEST_F(FileCheck, AStoppedCheckAnswersNothing)
     EXPECT_FALSE(CheckFiles({a, Touch("b.avi")}, &probe, options));
     EXPECT_TRUE(probe.Asked().isEmpty());
 }
+
+TEST(CheckFiles, AnswersEveryNameInOrderProbingEachFileOnce)
+{
+    QTemporaryDir dir;
+    const auto touch = [&](const char *name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        return path;
+    };
+    const QString good = touch("good.avi");
+    const QString bad = touch("bad.avi");
+    const QString slow = touch("slow.avi");
+    const QString odd = touch("odd.avi");
+    TCountingProbe probe([&](const QString &fileName) {
+        TProbeResult result;
+        result.DurationMSecs = 2500;
+        if (fileName == bad)
+            result.Verdict = TProbeVerdict::Fail;
+        else if (fileName == slow)
+            result.Verdict = TProbeVerdict::NoAnswer;
+        else if (fileName == odd)
+            result.Verdict = TProbeVerdict::Partial;
+        else
+            result.Verdict = TProbeVerdict::Ok;
+        return result;
+    });
+    const QStringList names{
+            good, dir.filePath("gone.avi"), bad, dir.path(), slow, good, odd, "/dev/null"};
+    const std::optional<std::vector<TFileCheck>> checks = CheckFiles(names, &probe);
+    ASSERT_TRUE(checks);
+    const std::vector<TFileCheck> &measures = *checks;
+    ASSERT_EQ(measures.size(), size_t(names.size()));
+    const TFileVerdict expected[] = {TFileVerdict::Playable,
+                                     TFileVerdict::Missing,
+                                     TFileVerdict::Unplayable,
+                                     TFileVerdict::Missing,
+                                     TFileVerdict::NoAnswer,
+                                     TFileVerdict::Playable,
+                                     TFileVerdict::Unplayable,
+                                     TFileVerdict::NotRegular};
+    for (size_t i = 0; i < measures.size(); ++i)
+        EXPECT_EQ(int(measures[i].Verdict), int(expected[i])) << names[qsizetype(i)].toStdString();
+    EXPECT_EQ(DayTime::ToMSecs(measures[0].Duration), 2500);
+    EXPECT_EQ(measures[5].Duration, measures[0].Duration);
+    EXPECT_EQ(measures[1].Duration, 0.0);
+    // Only regular files reach the probe, each once.
+    QStringList probed = probe.Asked();
+    probed.sort();
+    QStringList regular{good, bad, slow, odd};
+    regular.sort();
+    EXPECT_EQ(probed, regular);
+}
+
 
 TEST(FileCheckText, EachVerdictHasItsMessageAndAPlayableFileNone)
 {

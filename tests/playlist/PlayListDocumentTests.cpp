@@ -134,7 +134,7 @@ TEST_F(PlayListDocument, ConfirmSaveAnswersCancelUnlessTheSaveItAskedForHappened
         SCOPED_TRACE(c.Name);
         TClipList rows;
         TFakeDocumentHost host;
-        TPlayListDocument doc(rows, host, Settings, Home());
+        TPlayListDocument doc(rows, host, nullptr, Settings, Home());
         rows.Append(TClip());
         host.Answers = {c.Answer};
         if (c.Answer == mrYes)
@@ -485,7 +485,7 @@ TEST_F(PlayListDocument, CloseQuestions)
         SCOPED_TRACE(c.Name);
         TClipList rows;
         TFakeDocumentHost host;
-        TPlayListDocument doc(rows, host, Settings, Home());
+        TPlayListDocument doc(rows, host, nullptr, Settings, Home());
         if (c.Modified)
             doc.SetModified();
         host.Answers.assign(c.Answers.begin(), c.Answers.end());

@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
+#include "ScriptedProbe.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
@@ -17,14 +18,14 @@ class PlayListLoad : public ::testing::Test
 protected:
     PlayListLoad()
     {
-        Checks.IsPlayable = [this](const QString &name) {
-            Probed << QFileInfo(name).fileName();
+        Probe.Answer = [](const QString &name) {
             if (name.endsWith(".txt"))
-                return TPlayability::Unplayable;
+                return TScriptedProbe::Result(TProbeVerdict::Fail);
             if (name.contains("stalled"))
-                return TPlayability::NoAnswer;
-            return TPlayability::Playable;
+                return TScriptedProbe::Result(TProbeVerdict::NoAnswer);
+            return TScriptedProbe::Result(TProbeVerdict::Ok);
         };
+        Checks.Probe = &Probe;
         Checks.Report = [this](const QString &message) {
             Reports << message;
         };
@@ -64,8 +65,15 @@ protected:
     TClipList Rows;
     TPlayListLoadChecks Checks;
     QStringList Reports;
-    QStringList Probed;
+    TScriptedProbe Probe;
 };
+
+// The files asked of the probe, which asks several at once, in name order.
+QStringList Sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
 
 TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
 {
@@ -83,7 +91,8 @@ TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
                            "Файл \"" + text + "\" неизвестного формата!",
                            "Файл \"\" не существует!",
                            "Файл \"" + Dir.path() + "\" не существует!"}));
-    EXPECT_EQ(Probed, QStringList({"a.avi", "notes.txt", "b.avi"})) << "only files that exist";
+    EXPECT_EQ(Sorted(Probe.Probed()), QStringList({"a.avi", "b.avi", "notes.txt"}))
+            << "only files that exist";
 }
 
 TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFileAndWhatDoesNotAnswer)
@@ -100,7 +109,7 @@ TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFileAndWhatDoesNotAnswer)
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
                            "Файл \"/dev/zero\" не является обычным файлом!",
                            "Файл \"" + stalled + "\" не отвечает!"}));
-    EXPECT_EQ(Probed, QStringList({"a.avi", "stalled.avi", "b.avi"}))
+    EXPECT_EQ(Sorted(Probe.Probed()), QStringList({"a.avi", "b.avi", "stalled.avi"}))
             << "only regular files are probed";
 }
 

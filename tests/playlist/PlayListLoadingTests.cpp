@@ -1,5 +1,4 @@
 #include "DocumentRig.h"
-#include "playlist/PlayListFileCheck.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -28,9 +27,10 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningAndProbesEachFileOnce)
     for (int round = 0; round < 10; ++round)
         items << clips;
     const QString list = SaveList("long.apl", items);
-    Host.Probe = [](const QString &name) {
+    Probe.Answer = [](const QString &name) {
         std::this_thread::sleep_for(150ms);
-        return name.endsWith(".txt") ? TPlayability::Unplayable : TPlayability::Playable;
+        return TScriptedProbe::Result(name.endsWith(".txt") ? TProbeVerdict::Fail
+                                                            : TProbeVerdict::Ok);
     };
 
     // A timer standing for the video and the clock; while it fires it also tries the
@@ -67,7 +67,7 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningAndProbesEachFileOnce)
     EXPECT_TRUE(loadingSeen);
     EXPECT_TRUE(closeRefused);
 
-    QStringList probed = Host.Probed();
+    QStringList probed = Probe.Probed();
     probed.sort();
     QStringList expected;
     for (const QString &clip : clips) {
@@ -114,16 +114,16 @@ TEST_F(PlayListLoading, KeepsTheEventLoopTurningWhileTheFileIsRead)
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
-        if (!Host.Probed().isEmpty())
+        if (!Probe.Probed().isEmpty())
             return;
         loadingWhileRead = loadingWhileRead && Doc->Loading();
         oldRowsWhileRead = oldRowsWhileRead && Captions() == QStringList{"old1.avi", "old2.avi"};
         secondLoadRefused = secondLoadRefused && !Doc->LoadPlayList(list);
     });
-    Host.Probe = [&](const QString &) {
+    Probe.Answer = [&](const QString &) {
         if (ticksAtFirstProbe < 0)
             ticksAtFirstProbe = ticks;
-        return TPlayability::Playable;
+        return TScriptedProbe::Result(TProbeVerdict::Ok);
     };
     timer.start();
     ASSERT_TRUE(Doc->LoadPlayList(list));
@@ -183,27 +183,6 @@ TEST_F(PlayListLoading, AQuickLoadShowsNoBanner)
     const QString list = SaveList("list.apl", {Touch("a.avi"), Touch("b.avi")});
     ASSERT_TRUE(Doc->LoadPlayList(list));
     EXPECT_TRUE(Host.Progress.isEmpty());
-}
-
-TEST(PlayListFileCheck, WorksWithoutAnApplicationObject)
-{
-    ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("a.avi");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    TFileCheckOptions options;
-    options.IsPlayable = [](const QString &) {
-        return TPlayability::NoAnswer;
-    };
-    const QHash<QString, TFileVerdict> verdicts
-            = CheckPlayListFiles({file, dir.path(), "", file, "/dev/null"}, options);
-    EXPECT_EQ(verdicts.size(), 4);
-    EXPECT_EQ(verdicts.value(file), TFileVerdict::NoAnswer);
-    EXPECT_EQ(verdicts.value(dir.path()), TFileVerdict::Missing);
-    EXPECT_EQ(verdicts.value(""), TFileVerdict::Missing);
-    EXPECT_EQ(verdicts.value("/dev/null"), TFileVerdict::NotRegular);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FakeGraph.h"
 #include "FakeTime.h"
 #include "QtPrinters.h"
+#include "playlist/FileCheck.h"
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
@@ -18,24 +19,41 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
-// Answers by the file's base name; a file it was not told of plays.
+// Answers by the file's base name; a file it was not told of plays. A load asks it on several
+// worker threads at once.
 class TFakeProbe final : public IMediaProbe
 {
 public:
     QHash<QString, TProbeVerdict> Verdicts;
-    QStringList Probed;
+
+    // The base names asked, in name order.
+    QStringList Probed() const
+    {
+        const std::lock_guard lock(FMutex);
+        QStringList names = FProbed;
+        names.sort();
+        return names;
+    }
 
     TProbeResult Probe(const QString &fileName) override
     {
         const QString name = QFileInfo(fileName).completeBaseName();
-        Probed << name;
+        {
+            const std::lock_guard lock(FMutex);
+            FProbed << name;
+        }
         TProbeResult result;
         result.Verdict = Verdicts.value(name, TProbeVerdict::Ok);
         return result;
     }
+
+private:
+    mutable std::mutex FMutex;
+    QStringList FProbed;
 };
 
 struct TClipSpec
@@ -150,7 +168,7 @@ TEST_F(ShowTest, TheLoopPlaysInOrderAndEachEventIsTraced)
     EXPECT_EQ(Events.count("end"), 6);
     EXPECT_EQ(Events.count("frame"), 7);
     EXPECT_TRUE(Told.isEmpty()) << Told.join('\n').toStdString();
-    EXPECT_EQ(Probe.Probed, QStringList({"red", "green", "blue"})) << "Load asks the probe";
+    EXPECT_EQ(Probe.Probed(), QStringList({"blue", "green", "red"})) << "Load asks the probe";
 }
 
 TEST_F(ShowTest, AnAlarmInterruptsAndTheInterruptedFileStartsAgain)
@@ -234,10 +252,10 @@ TEST_F(ShowTest, LoadProblemsGoToWhoeverLoaded)
                                          {"stalled"},
                                          {"green"}})));
     EXPECT_EQ(Told,
-              QStringList({"load: " + PlayListLoadText::FileMissing(Clip("missing")),
-                           "load: " + PlayListLoadText::UnknownFormat(Clip("text")),
-                           "load: " + PlayListLoadText::UnknownFormat(Clip("partial")),
-                           "load: " + PlayListLoadText::NotAnswering(Clip("stalled"))}));
+              QStringList({"load: " + FileCheckText(Clip("missing"), TFileVerdict::Missing),
+                           "load: " + FileCheckText(Clip("text"), TFileVerdict::Unplayable),
+                           "load: " + FileCheckText(Clip("partial"), TFileVerdict::Unplayable),
+                           "load: " + FileCheckText(Clip("stalled"), TFileVerdict::NoAnswer)}));
     ASSERT_EQ(Show->FileList().Count(), 2);
     EXPECT_EQ(Show->FileList().At(1).Caption, "green");
     EXPECT_EQ(Show->Schedule().Count(), 0) << "the schedule follows the rows";

@@ -205,7 +205,7 @@ TClip TFileParamsForm::Params() const
     params.FirstRun = TimeValueOf(eFirstRun->time());
     params.RepCount = eRepCount->Value();
     params.Interval = eInterval->Value();
-    params.Duration = FMeasure.Duration;
+    params.Duration = FFileCheck.Duration;
     return params;
 }
 
@@ -311,18 +311,16 @@ void TFileParamsForm::UpdateScheduleControls()
 void TFileParamsForm::bOKClick()
 {
     const QString fileName = eFileName->text();
-    TFileMeasureOptions measure;
-    measure.Probe = FOptions.Probe;
     // On a worker thread: the video keeps playing while a slow share answers.
-    FMeasure = MeasureMediaFiles({fileName}, measure).front();
+    FFileCheck = CheckFiles({fileName}, FOptions.Probe)->front();
     // The window manager's close box is not held back while the file is measured.
     if (!isVisible())
         return;
-    if (FMeasure.Verdict != TFileVerdict::Playable) {
+    if (FFileCheck.Verdict != TFileVerdict::Playable) {
         // A missing file and one of unknown format have their own words; a device or a file on
         // a share that does not answer get clearer ones than "unknown format".
         TMsgRequest request;
-        request.Text = FileVerdictText(fileName, FMeasure.Verdict);
+        request.Text = FileCheckText(fileName, FFileCheck.Verdict);
         request.Kind = mkError;
         request.Buttons = {mbOK};
         request.DefaultButton = mbOK;
@@ -349,14 +347,14 @@ int TFileParamsForm::Ask(const TMsgRequest &request) const
                    request.CancelButton);
 }
 
-bool EditFileParams(TClip &params, const TFileParamsOptions &options, TFileMeasure *measured)
+bool EditFileParams(TClip &params, const TFileParamsOptions &options, TFileCheck *checked)
 {
     TFileParamsForm form(options);
     form.SetParams(params);
     if (form.exec() != mrOk)
         return false;
     params = form.Params();
-    if (measured)
-        *measured = form.Measure();
+    if (checked)
+        *checked = form.FileCheck();
     return true;
 }

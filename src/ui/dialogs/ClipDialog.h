@@ -1,9 +1,8 @@
 #pragma once
 
+#include "playlist/FileCheck.h"
 #include "playlist/ListEditing.h"
-#include "playlist/MediaProbe.h"
 #include "playlist/MessageKinds.h"
-#include "playlist/PlayListFileCheck.h"
 #include "ui/dialogs/DialogForm.h"
 
 #include <QString>
@@ -23,8 +22,9 @@ class TSpinEdit;
 
 struct TFileParamsOptions
 {
-    // The media probe, called on worker threads; unset, every regular file plays and measures 0.
-    std::function<TProbeResult(const QString &fileName)> Probe;
+    // The media probe, called on a worker thread (see CheckFiles); null, every regular file
+    // plays and measures 0.
+    IMediaProbe *Probe = nullptr;
     // Stand-ins for tests: the answer to a message (instead of ShowMsg), and the file chosen in
     // the file dialog (given the path it would start at; nullopt = cancelled).
     std::function<int(const TMsgRequest &request)> Ask;
@@ -50,7 +50,7 @@ public:
     // the one the last OK check measured.
     TClip Params() const;
     // What the last OK check made of the file.
-    const TFileMeasure &Measure() const { return FMeasure; }
+    const TFileCheck &FileCheck() const { return FFileCheck; }
 
     // Every way out but OK, the close box among them, ends with mrCancel.
     void reject() override;
@@ -87,12 +87,11 @@ private:
     QPushButton *bCancel = nullptr;
 
     TFileParamsOptions FOptions;
-    TFileMeasure FMeasure;
+    TFileCheck FFileCheck;
 };
 
-// Shows the dialog modally, filled from `params`. On OK overwrites `params`, stores the OK check's
-// measure of the file in *measured when it is not null, and returns true; otherwise changes
-// nothing.
+// Shows the dialog modally, filled from `params`. On OK overwrites `params`, stores the OK check
+// of the file in *checked when it is not null, and returns true; otherwise changes nothing.
 bool EditFileParams(TClip &params,
                     const TFileParamsOptions &options,
-                    TFileMeasure *measured = nullptr);
+                    TFileCheck *checked = nullptr);

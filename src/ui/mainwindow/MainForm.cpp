@@ -111,7 +111,11 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     move(284, 188);
 
     FDocument = std::make_unique<TPlayListDocument>(
-            FShow.FileList(), static_cast<IDocumentHost &>(*this), FSettings, FOptions.HomeDir);
+            FShow.FileList(),
+            static_cast<IDocumentHost &>(*this),
+            FOptions.Probe,
+            FSettings,
+            FOptions.HomeDir);
     // Changes to the file rows that the window follows: the operator's edits in the grid
     // rebuild the schedule, and the commands follow the current row and the list's emptiness.
     TClipList &files = FShow.FileList();

@@ -2,7 +2,7 @@
 
 #include "playlist/ListEditing.h"
 #include "playlist/PlayListDocument.h"
-#include "playlist/PlayListFileCheck.h"
+#include "playlist/FileCheck.h"
 #include "playlist/Settings.h"
 #include "schedule/RowHighlight.h"
 #include "ui/mainwindow/ActionPictures.h"
@@ -74,12 +74,10 @@ public:
         // Where the video window keeps its place: written with the settings at close, and its
         // failed writes told as the settings' are.
         TWindowLayout *VideoLayout = nullptr;
-        // The media probe's verdict on a file a load brings in. Called on worker threads, several
-        // at once: see IDocumentHost::IsPlayable.
-        std::function<TPlayability(const QString &fileName)> IsPlayable;
-        // The media probe for files the operator adds, called on worker threads as well.
-        // Unset, every regular file plays and measures 0.
-        std::function<TProbeResult(const QString &fileName)> Probe;
+        // The media probe for every file the window checks: those a load brings in, those the
+        // operator adds and the clip dialog's. Called on worker threads, several at once (see
+        // CheckFiles). Null, every regular file plays and measures 0.
+        IMediaProbe *Probe = nullptr;
         // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
         // a chooser (`save` for the save dialog).
         std::function<int(const TMsgRequest &request)> Ask;
@@ -87,7 +85,7 @@ public:
         // The files chosen in the dialog that adds several (none: cancelled), and the clip
         // dialog with its answer and its measure of the file.
         std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
-        std::function<bool(TClip &clip, TFileMeasure *measured)> EditClip;
+        std::function<bool(TClip &clip, TFileCheck *checked)> EditClip;
     };
 
     static constexpr QSize DesignedClientSize{881, 602};
@@ -187,7 +185,7 @@ private:
     void EditFile();
     void DeleteFiles();
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    bool RunClipDialog(TClip &clip, TFileMeasure *measured);
+    bool RunClipDialog(TClip &clip, TFileCheck *checked);
     // The file rows changed by other hands than a command's: the operator ticked a check box
     // in the grid, or a list was loaded without the document.
     void FileListChanged();
@@ -226,7 +224,6 @@ private:
     void ShowProgress(const QString &text) override;
     void UpdateProgress(const QString &text) override;
     void HideProgress() override;
-    TPlayability IsPlayable(const QString &fileName) override;
 
     TShow &FShow;
     TThemeRegistry &FThemes;

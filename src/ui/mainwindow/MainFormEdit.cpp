@@ -60,9 +60,9 @@ void TMainForm::acSelectAllExecute()
 void TMainForm::AddFile()
 {
     TClip clip = NewClip();
-    TFileMeasure measured;
-    if (RunClipDialog(clip, &measured)) {
-        clip.Duration = measured.Duration;
+    TFileCheck checked;
+    if (RunClipDialog(clip, &checked)) {
+        clip.Duration = checked.Duration;
         TClipList &files = FShow.FileList();
         const QScopedValueRollback loading(FLoading, true);
         files.Append(clip);
@@ -96,27 +96,27 @@ void TMainForm::AddFiles()
         ShowWaiting(adding);
         // Probed on workers while the picture goes on; the rows and the messages then come
         // in the order the files were chosen.
-        TFileMeasureOptions options;
-        options.Probe = FOptions.Probe;
-        options.Progress = [&adding](int measured, int total) {
-            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(measured).arg(total));
+        TCheckFilesOptions options;
+        options.Progress = [&adding](int checked, int total) {
+            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(checked).arg(total));
         };
-        const std::vector<TFileMeasure> measures = MeasureMediaFiles(names, options);
+        // Never stopped: it always has an answer.
+        const std::vector<TFileCheck> checks = *CheckFiles(names, FOptions.Probe, options);
         // The waiting is over; a message box would come up under the banner.
         HideWaiting();
         QStringList problems;
         std::vector<TClip> clips;
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString &name = names[i];
-            const TFileMeasure &measure = measures[size_t(i)];
-            if (measure.Verdict != TFileVerdict::Playable) {
-                problems << FileVerdictText(name, measure.Verdict);
+            const TFileCheck &check = checks[size_t(i)];
+            if (check.Verdict != TFileVerdict::Playable) {
+                problems << FileCheckText(name, check.Verdict);
                 continue;
             }
             TClip clip = NewClip();
             clip.Caption = CaptionOfFileName(name);
             clip.FileName = name;
-            clip.Duration = measure.Duration;
+            clip.Duration = check.Duration;
             clips.push_back(clip);
         }
         // The rows go in as one change of the grid, not one per row, which would hold the
@@ -153,11 +153,11 @@ void TMainForm::EditFile()
     if (const int row = FFileLink->CurrentRow(); row >= 0 && row < files.Count()) {
         const qint32 id = files.IdAt(row);
         TClip clip = files.At(row);
-        TFileMeasure measured;
+        TFileCheck checked;
         // The show runs on while the dialog is open; the row is found again by its id.
-        if (RunClipDialog(clip, &measured)) {
+        if (RunClipDialog(clip, &checked)) {
             if (const int now = files.RowOfId(id); now >= 0) {
-                clip.Duration = measured.Duration;
+                clip.Duration = checked.Duration;
                 const QScopedValueRollback loading(FLoading, true);
                 files.Update(now, clip);
                 FFileLink->SetCurrentRow(now);
@@ -217,14 +217,14 @@ bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool check
     return moved;
 }
 
-bool TMainForm::RunClipDialog(TClip &clip, TFileMeasure *measured)
+bool TMainForm::RunClipDialog(TClip &clip, TFileCheck *checked)
 {
     if (FOptions.EditClip)
-        return FOptions.EditClip(clip, measured);
+        return FOptions.EditClip(clip, checked);
     TFileParamsOptions options;
     options.Probe = FOptions.Probe;
     options.Ask = FOptions.Ask;
-    const bool accepted = EditFileParams(clip, options, measured);
+    const bool accepted = EditFileParams(clip, options, checked);
     if (accepted)
         FClipFolder = QFileInfo(clip.FileName).absolutePath();
     return accepted;

@@ -121,8 +121,3 @@ void TMainForm::HideProgress()
 {
     HideWaiting();
 }
-
-TPlayability TMainForm::IsPlayable(const QString &fileName)
-{
-    return FOptions.IsPlayable ? FOptions.IsPlayable(fileName) : TPlayability::Playable;
-}

@@ -1,7 +1,8 @@
 #include "QtPrinters.h"
 #include "ThemeGuard.h"
 #include "base/DayTime.h"
-#include "playlist/PlayListFileCheck.h"
+#include "playlist/FileCheck.h"
+#include "playlist/ScriptedProbe.h"
 #include "ui/dialogs/ClipDialog.h"
 #include "ui/dialogs/SpinEdit.h"
 
@@ -448,24 +449,25 @@ TEST(FileParams, OkRefusesAFileThatCannotBePlayedAndStaysOpen)
             {"not answering",
              promo,
              TProbeVerdict::NoAnswer,
-             FileVerdictText(promo, TFileVerdict::NoAnswer)},
+             FileCheckText(promo, TFileVerdict::NoAnswer)},
             {"a device",
              "/dev/null",
              TProbeVerdict::Ok,
-             FileVerdictText("/dev/null", TFileVerdict::NotRegular)},
+             FileCheckText("/dev/null", TFileVerdict::NotRegular)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
         TMessages messages;
         TFileParamsOptions options;
         options.Ask = messages.Ask();
-        options.Probe = [&c](const QString &) {
+        TScriptedProbe probe([&c](const QString &) {
             return Probed(c.Probe, 1000);
-        };
+        });
+        options.Probe = &probe;
         TClip params = NewClip();
         params.Caption = "Своё название";
         const TClip before = params;
-        TFileMeasure measured{TFileVerdict::Playable, 0.5};
+        TFileCheck measured{TFileVerdict::Playable, 0.5};
         bool openAfterOk = false;
         WhenShown([&](TFileParamsForm &form) {
             Child<QLineEdit>(form, "eFileName")->setText(c.Typed);
@@ -494,15 +496,16 @@ TEST(FileParams, OkReturnsEveryValueAndTheMeasureOfTheFile)
     const QString promo = clips.FilePath("promo.avi");
     std::atomic<int> probes{0};
     TFileParamsOptions options;
-    options.Probe = [&](const QString &fileName) {
+    TScriptedProbe probe([&](const QString &fileName) {
         ++probes;
         EXPECT_EQ(fileName, promo);
         return Probed(TProbeVerdict::Ok, 90'000);
-    };
+    });
+    options.Probe = &probe;
     TClip params = NewClip();
     params.FileName = clips.FilePath("news.avi");
     params.Caption = "Новости";
-    TFileMeasure measured;
+    TFileCheck measured;
 
     WhenShown([&](TFileParamsForm &form) {
         Child<QCheckBox>(form, "cbActive")->click();
@@ -634,17 +637,18 @@ TEST(FileParams, CancelEscapeAndTheCloseBoxChangeNothing)
         SCOPED_TRACE(c.Case);
         int probes = 0;
         TFileParamsOptions options;
-        options.Probe = [&](const QString &) {
+        TScriptedProbe probe([&](const QString &) {
             ++probes;
             return Probed(TProbeVerdict::Ok);
-        };
+        });
+        options.Probe = &probe;
         TClip params = NewClip();
         params.FileName = clips.FilePath("news.avi");
         params.Caption = "Новости";
         params.FirstRun = 0.25;
         params.RepCount = 2;
         const TClip before = params;
-        TFileMeasure measured{TFileVerdict::NoAnswer, 0.5};
+        TFileCheck measured{TFileVerdict::NoAnswer, 0.5};
         int result = -1;
         WhenShown([&](TFileParamsForm &form) {
             QObject::connect(&form, &QDialog::finished, [&](int r) { result = r; });

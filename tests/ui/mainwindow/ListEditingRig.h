@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainFormRig.h"
+#include "playlist/ScriptedProbe.h"
 #include "base/DayTime.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
@@ -24,7 +25,7 @@ protected:
 
     void Configure(TMainForm::TOptions &options) override
     {
-        options.Probe = [this](const QString &fileName) {
+        FileProbe.Answer = [this](const QString &fileName) {
             if (Slow)
                 QThread::msleep(100);
             TProbeResult result;
@@ -33,6 +34,7 @@ protected:
             result.DurationMSecs = ClipMSecs;
             return result;
         };
+        options.Probe = &FileProbe;
         options.ChooseFiles = [this](const TFileChoice &choice) {
             FileChoices.push_back(choice);
             QStringList chosen;
@@ -42,7 +44,7 @@ protected:
             }
             return chosen;
         };
-        options.EditClip = [this](TClip &params, TFileMeasure *measured) {
+        options.EditClip = [this](TClip &params, TFileCheck *measured) {
             DialogGot.push_back(params);
             if (!ClipAnswer)
                 return false;
@@ -103,6 +105,8 @@ protected:
     std::vector<TClip> DialogGot;
     // Every probe takes a tenth of a second.
     std::atomic<bool> Slow = false;
+    // The window's probe for the files it checks, on worker threads.
+    TScriptedProbe FileProbe;
     std::optional<QSignalSpy> Rebuilt;
 };
 

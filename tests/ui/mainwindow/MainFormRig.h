@@ -66,9 +66,6 @@ protected:
         options.IniFileName = IniFileName();
         options.HomeDir = Dir.path();
         options.VideoForm = video;
-        options.IsPlayable = [](const QString &) {
-            return TPlayability::Playable;
-        };
         options.Ask = [this](const TMsgRequest &request) {
             Asked.push_back(request);
             if (Answers.empty())

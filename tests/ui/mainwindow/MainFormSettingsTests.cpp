@@ -1,4 +1,5 @@
 #include "MainFormRig.h"
+#include "playlist/ScriptedProbe.h"
 #include "QtPrinters.h"
 #include "base/IniFile.h"
 #include "base/LayoutStore.h"
@@ -78,12 +79,14 @@ protected:
     {
         options.VideoForm = Video.get();
         options.VideoLayout = VideoLayout;
-        if (SlowProbe)
-            options.IsPlayable = [this](const QString &) {
+        if (SlowProbe) {
+            FileProbe.Answer = [this](const QString &) {
                 ++Probed;
                 QThread::msleep(50);
-                return TPlayability::Playable;
+                return TScriptedProbe::Result(TProbeVerdict::Ok);
             };
+            options.Probe = &FileProbe;
+        }
     }
 
     void MakeVideo()
@@ -111,6 +114,7 @@ protected:
 
     bool SlowProbe = false;
     std::atomic<int> Probed{0};
+    TScriptedProbe FileProbe;
     std::unique_ptr<QWidget> Video;
     TWindowLayout *VideoLayout = nullptr;
     TVideoBorderStyle VideoBorder = TVideoBorderStyle::SizeToolWin;
