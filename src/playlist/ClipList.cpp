@@ -83,8 +83,9 @@ bool TClipList::Update(int row, const TClip &clip)
     return true;
 }
 
-int TClipList::RemoveRows(const std::vector<qint32> &ids)
+std::vector<int> TClipList::RowsOfIds(const std::vector<qint32> &ids) const
 {
+    // Where each row stands, looked up once: a drag may carry thousands of rows.
     std::unordered_map<qint32, int> where;
     where.reserve(FRows.size());
     for (int row = 0; row < Count(); ++row)
@@ -96,6 +97,12 @@ int TClipList::RemoveRows(const std::vector<qint32> &ids)
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int TClipList::RemoveRows(const std::vector<qint32> &ids)
+{
+    const std::vector<int> rows = RowsOfIds(ids);
     const int count = int(rows.size());
     if (count == 0)
         return 0;
@@ -125,18 +132,7 @@ bool TClipList::MoveRows(const std::vector<qint32> &ids, int target, bool checkO
     const int count = Count();
     if (target < 0 || target >= count)
         return false;
-    // Where each row stands, looked up once: a drag may carry thousands of rows.
-    std::unordered_map<qint32, int> where;
-    where.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        where.emplace(FRows[size_t(i)].Id, i);
-    std::vector<int> rows;
-    for (const qint32 id : ids) {
-        if (const auto found = where.find(id); found != where.end())
-            rows.push_back(found->second);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<int> rows = RowsOfIds(ids);
     if (rows.empty())
         return false;
     if (checkOnly)

@@ -78,6 +78,9 @@ private:
         TClip Clip;
     };
 
+    // The rows that carry these ids (those still there), each once, top to bottom.
+    std::vector<int> RowsOfIds(const std::vector<qint32> &ids) const;
+
     std::vector<TRow> FRows;
     qint32 FNextId = 1;
 };
