@@ -30,12 +30,14 @@ QString ProgressText(int checked, int total)
 
 } // namespace
 
-TPlayListDocument::TPlayListDocument(TClipList &fileList,
+TPlayListDocument::TPlayListDocument(const TClipList &fileList,
+                                     IClipListOwner &owner,
                                      IDocumentHost &host,
                                      IMediaProbe *probe,
                                      const TSettings &settings,
                                      const QString &homeDir)
     : FFileList(fileList)
+    , FOwner(owner)
     , FHost(host)
     , FProbe(probe)
     , FSettings(settings)
@@ -153,11 +155,10 @@ void TPlayListDocument::NewPlayList()
     if (FLoading)
         return;
     if (ConfirmSave() != mrCancel) {
-        FFileList.Clear();
+        FOwner.ReplaceList({});
         FHasFileName = false;
         FFileName = UntitledName();
         FModified = false;
-        FHost.RebuildSchedule();
     }
     FHost.DocumentChanged();
 }
@@ -236,10 +237,9 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
     } else {
         Error(PlayListLoadText::LoadError(fileName, loaded));
     }
-    FHost.RebuildSchedule();
     FHost.DocumentChanged();
-    // Only now, with the schedule built from the new rows: alarms go on firing while a message
-    // is open and must not meet the old schedule's file numbers.
+    // Only now, with the schedule built from the new rows (ReplaceList): alarms go on firing while
+    // a message is open and must not meet the old schedule's file numbers.
     ShowMessages(messages);
     return loaded.Ok();
 }
@@ -271,7 +271,7 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
         return std::nullopt;
     }
 
-    FFileList.ReplaceAll(checked->Clips);
+    FOwner.ReplaceList(std::move(checked->Clips));
     FLoading = false;
     FModified = false;
     return std::move(checked->Problems);

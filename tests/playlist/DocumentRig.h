@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "RowsOwner.h"
 #include "ScriptedProbe.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFormat.h"
@@ -64,7 +65,6 @@ public:
         return Choose(choice, SaveRequests, SaveChoices);
     }
 
-    void RebuildSchedule() override { ++Rebuilds; }
     void DocumentChanged() override { ++Changes; }
 
     void ShowProgress(const QString &text) override { Progress << "show " + text; }
@@ -86,7 +86,6 @@ public:
     std::deque<std::optional<QString>> SaveChoices;
     std::vector<TFileChoice> OpenRequests;
     std::vector<TFileChoice> SaveRequests;
-    int Rebuilds = 0;
     int Changes = 0;
     std::function<void()> OnAsked;
     QStringList Progress;
@@ -128,7 +127,7 @@ protected:
             return TScriptedProbe::Result(fileName.endsWith(".txt") ? TProbeVerdict::Fail
                                                                     : TProbeVerdict::Ok);
         };
-        Doc = std::make_unique<TPlayListDocument>(Rows, Host, &Probe, Settings, Home());
+        Doc = std::make_unique<TPlayListDocument>(Rows, Owner, Host, &Probe, Settings, Home());
     }
 
     QString Home() const { return Dir.filePath("home"); }
@@ -189,6 +188,8 @@ protected:
     QTemporaryDir Dir;
     TSettings Settings;
     TClipList Rows;
+    // Counts the lists handed over: a load or New.
+    TRowsOwner Owner{Rows};
     TFakeDocumentHost Host;
     // Called on worker threads.
     TScriptedProbe Probe;

@@ -110,12 +110,12 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     // Placed where the window was designed until its stored layout says otherwise.
     move(284, 188);
 
-    FDocument = std::make_unique<TPlayListDocument>(
-            FShow.FileList(),
-            static_cast<IDocumentHost &>(*this),
-            FOptions.Probe,
-            FSettings,
-            FOptions.HomeDir);
+    FDocument = std::make_unique<TPlayListDocument>(FShow.FileList(),
+                                                    FShow,
+                                                    static_cast<IDocumentHost &>(*this),
+                                                    FOptions.Probe,
+                                                    FSettings,
+                                                    FOptions.HomeDir);
     // Changes to the file rows that the window follows: the operator's edits in the grid
     // rebuild the schedule, and the commands follow the current row and the list's emptiness.
     TClipList &files = FShow.FileList();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "playlist/FileCheck.h"
 #include "playlist/ListEditing.h"
 #include "playlist/PlayListDocument.h"
-#include "playlist/FileCheck.h"
 #include "playlist/Settings.h"
 #include "schedule/RowHighlight.h"
 #include "ui/mainwindow/ActionPictures.h"
@@ -191,6 +191,8 @@ private:
     void FileListChanged();
     // After a command changed the rows: the schedule, the commands and the status bar.
     void ListChanged();
+    // After the rows changed in place: the day's schedule is built anew from them.
+    void RebuildSchedule();
     QStringList ChooseMediaFiles(const TFileChoice &choice);
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);
@@ -219,7 +221,6 @@ private:
                 const QString &caption) override;
     std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override;
     std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override;
-    void RebuildSchedule() override;
     void DocumentChanged() override;
     void ShowProgress(const QString &text) override;
     void UpdateProgress(const QString &text) override;

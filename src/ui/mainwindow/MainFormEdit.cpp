@@ -190,6 +190,11 @@ void TMainForm::DeleteFiles()
     ListChanged();
 }
 
+void TMainForm::RebuildSchedule()
+{
+    FShow.RebuildSchedule();
+}
+
 void TMainForm::ListChanged()
 {
     RebuildSchedule();

@@ -1,7 +1,7 @@
-#include "ui/mainwindow/MainForm.h"
+#include "schedule/Show.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/dialogs/ProgressBanner.h"
-#include "schedule/Show.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,13 +92,6 @@ std::optional<QString> TMainForm::ChooseSaveFile(const TFileChoice &choice)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
-}
-
-// After a load or New; also after a load that failed and left the rows as they were. Rows
-// replaced wholesale are a new list to the show, which notices that itself.
-void TMainForm::RebuildSchedule()
-{
-    FShow.RebuildSchedule();
 }
 
 void TMainForm::DocumentChanged()

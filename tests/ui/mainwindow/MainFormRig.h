@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,8 @@ protected:
         options.VideoForm = video;
         options.Ask = [this](const TMsgRequest &request) {
             Asked.push_back(request);
+            if (OnAsked)
+                OnAsked();
             if (Answers.empty())
                 return int(mrCancel);
             const int answer = Answers.front();
@@ -176,6 +179,8 @@ protected:
     TFakeTime Time;
     TShow Show;
     std::vector<TMsgRequest> Asked;
+    // Called at each message, before it is answered.
+    std::function<void()> OnAsked;
     std::deque<int> Answers;
     std::vector<std::pair<TFileChoice, bool>> Choices;
     std::deque<std::optional<QString>> Chosen;
