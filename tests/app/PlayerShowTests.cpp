@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using TestClips::TSampleClip;
+
 namespace {
 
 // Generous for a loaded CI machine; the clips themselves last a fraction of a second.

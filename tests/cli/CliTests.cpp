@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+using TestClips::TSampleClip;
+
 namespace {
 
 struct TRun
