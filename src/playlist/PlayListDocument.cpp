@@ -71,7 +71,7 @@ int TPlayListDocument::Message(const QString &text,
                                TMsgButton cancelButton,
                                const QString &caption)
 {
-    return FHost.ShowMsg(text, kind, buttons, defaultButton, cancelButton, caption);
+    return FHost.Operator().Ask({text, kind, buttons, defaultButton, cancelButton, caption});
 }
 
 void TPlayListDocument::Error(const QString &text)
@@ -131,7 +131,7 @@ TFileChoice TPlayListDocument::SaveChoice() const
 
 std::optional<QString> TPlayListDocument::ChooseSaveFile()
 {
-    std::optional<QString> chosen = FHost.ChooseSaveFile(SaveChoice());
+    std::optional<QString> chosen = FHost.Operator().ChooseSaveFile(SaveChoice());
     if (chosen)
         FLastSaveChoice = *chosen;
     return chosen;
@@ -167,7 +167,7 @@ void TPlayListDocument::OpenPlayList()
 {
     if (FLoading || ConfirmSave() == mrCancel)
         return;
-    const std::optional<QString> chosen = FHost.ChooseOpenFile(OpenChoice());
+    const std::optional<QString> chosen = FHost.Operator().ChooseOpenFile(OpenChoice());
     if (!chosen)
         return;
     FLastOpenChoice = *chosen;
@@ -257,15 +257,15 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
     options.Stop = &FStopLoad;
     options.Progress = [&](int checked, int total) {
         if (progressShown) {
-            FHost.UpdateProgress(ProgressText(checked, total));
+            FHost.Operator().UpdateProgress(ProgressText(checked, total));
         } else {
-            FHost.ShowProgress(ProgressText(checked, total));
+            FHost.Operator().ShowProgress(ProgressText(checked, total));
             progressShown = true;
         }
     };
     std::optional<TCheckedClips> checked = CheckPlayListClips(playList, FProbe, options);
     if (progressShown)
-        FHost.HideProgress();
+        FHost.Operator().HideProgress();
     if (!checked || FStopLoad) {
         FLoading = false;
         return std::nullopt;

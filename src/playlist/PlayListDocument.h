@@ -3,6 +3,7 @@
 #include "playlist/ClipList.h"
 #include "playlist/ClipListOwner.h"
 #include "playlist/MessageKinds.h"
+#include "playlist/Operator.h"
 #include "playlist/PlayListLoad.h"
 
 #include <QString>
@@ -14,46 +15,19 @@
 
 struct TSettings;
 
-// What a playlist file chooser is asked to show. The window builds the dialog from it.
-struct TFileChoice
-{
-    QString Title;
-    QString Filter;        // Qt's syntax: "Name (*.apl);;Other (*)"
-    QString DefaultSuffix; // appended to a name typed without one; empty for none
-    bool MustExist = false;
-    bool ConfirmOverwrite = false;
-    // The full path the dialog starts with: a folder and the name proposed in it.
-    QString StartPath;
-};
-
-// The window around a playlist document: the dialogs and the refresh of its commands and
-// status.
+// The window around a playlist document: the operator it asks, and the refresh of its
+// commands and status.
 class IDocumentHost
 {
 public:
     virtual ~IDocumentHost() = default;
 
-    // The message dialog; returns the result code of the answer (mrCancel when it was closed
-    // without one). `caption` empty: the kind's own caption.
-    virtual int ShowMsg(const QString &text,
-                        TMsgKind kind,
-                        TMsgButtons buttons,
-                        TMsgButton defaultButton,
-                        TMsgButton cancelButton,
-                        const QString &caption)
-            = 0;
-    // The file choosers: the chosen full path, or nothing when the operator cancelled.
-    virtual std::optional<QString> ChooseOpenFile(const TFileChoice &choice) = 0;
-    virtual std::optional<QString> ChooseSaveFile(const TFileChoice &choice) = 0;
-
+    // Whoever answers the document's questions and choosers and sees its banner now: the
+    // person at the screen, or nobody (see TUnattendedOperator).
+    virtual IOperator &Operator() = 0;
     // The name, the modified mark or the busy state changed: refresh the commands and the
     // status bar.
     virtual void DocumentChanged() = 0;
-
-    // The progress banner of a long load: shown once, updated with new texts, hidden.
-    virtual void ShowProgress(const QString &text) = 0;
-    virtual void UpdateProgress(const QString &text) = 0;
-    virtual void HideProgress() = 0;
 };
 
 // The one playlist of the main window: its file name, whether it has unsaved changes, the

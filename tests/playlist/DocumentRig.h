@@ -21,8 +21,9 @@
 #include <mutex>
 #include <vector>
 
-// A window around the document that answers from a script and writes down what it was asked.
-class TFakeDocumentHost final : public IDocumentHost
+// A window around the document, and the operator it hands, that answers from a script and
+// writes down what it was asked.
+class TFakeDocumentHost final : public IDocumentHost, public IOperator
 {
 public:
     struct TAsked
@@ -35,20 +36,23 @@ public:
         QString Caption;
     };
 
-    int ShowMsg(const QString &text,
-                TMsgKind kind,
-                TMsgButtons buttons,
-                TMsgButton defaultButton,
-                TMsgButton cancelButton,
-                const QString &caption) override
+    IOperator &Operator() override { return *this; }
+    void DocumentChanged() override { ++Changes; }
+
+    int Ask(const TMsgRequest &request) override
     {
-        Asked.push_back({text, kind, buttons, defaultButton, cancelButton, caption});
+        Asked.push_back({request.Text,
+                         request.Kind,
+                         request.Buttons,
+                         request.DefaultButton,
+                         request.CancelButton,
+                         request.Caption});
         if (OnAsked)
             OnAsked();
-        if (buttons == TMsgButtons{mbOK})
+        if (request.Buttons == TMsgButtons{mbOK})
             return mrOk;
         if (Answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            ADD_FAILURE() << "unexpected question: " << request.Text.toStdString();
             return mrCancel;
         }
         const int answer = Answers.front();
@@ -64,12 +68,25 @@ public:
     {
         return Choose(choice, SaveRequests, SaveChoices);
     }
-
-    void DocumentChanged() override { ++Changes; }
+    // The document never adds files or edits a clip.
+    QStringList ChooseMediaFiles(const TFileChoice &choice) override
+    {
+        ADD_FAILURE() << "unexpected file chooser: " << choice.Title.toStdString();
+        return {};
+    }
+    bool EditClip(TClip &, TFileCheck *) override
+    {
+        ADD_FAILURE() << "unexpected clip dialog";
+        return false;
+    }
 
     void ShowProgress(const QString &text) override { Progress << "show " + text; }
     void UpdateProgress(const QString &text) override { Progress << "update " + text; }
     void HideProgress() override { Progress << "hide"; }
+    void TellProblem(const QString &text) override
+    {
+        ADD_FAILURE() << "unexpected problem for the status bar: " << text.toStdString();
+    }
 
     // The texts of the messages and questions, in order.
     QStringList Texts() const

@@ -2,6 +2,7 @@
 
 #include "schedule/Show.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/DialogOperator.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/Themes.h"
 #include "ui/grid/DataGrid.h"
@@ -97,6 +98,12 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     , FShow(show)
     , FThemes(themes)
     , FOptions(options)
+    , FDialogOperator(std::make_unique<TDialogOperator>(
+              this, FOptions.Probe, [this](const QString &text) { ShowProblem(text); }))
+    , FUnattendedOperator([this](const QString &text) { ShowProblem(text); })
+    , FOperator(FOptions.Operator ? *FOptions.Operator : *FDialogOperator,
+                FUnattendedOperator,
+                [this] { return FUnattended || FClosingWithoutQuestions; })
 {
     setWindowTitle(QStringLiteral("Сеансор"));
     setWindowIcon(ProgramIcon());
@@ -140,9 +147,7 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     FLayout->SetRecentFiles = [this](const QStringList &files) {
         FDocument->SetRecentFiles(files);
     };
-    connect(FLayout, &TWindowLayout::WriteFailed, this, [this](const QString &message) {
-        ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
-    });
+    connect(FLayout, &TWindowLayout::WriteFailed, this, &TMainForm::Error);
 
     if (FOptions.VideoForm) {
         FOptions.VideoForm->installEventFilter(this);
@@ -337,17 +342,16 @@ void TMainForm::ConnectShow()
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
-        // A file of an unattended Play may fail a moment after the start has returned.
+        // A file of an unattended Play may fail a moment after the start has returned: nobody
+        // was there to press Play.
         if (FUnattended || FPlayUnattended) {
-            ShowProblem(message);
+            FUnattendedOperator.TellProblem(message);
             return;
         }
         // The box waits for the event loop: opened here, inside the engine's news, its own
         // event loop would run the engine's next news before this has returned.
         QMetaObject::invokeMethod(
-                this,
-                [this, message] { ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {}); },
-                Qt::QueuedConnection);
+                this, [this, message] { Error(message); }, Qt::QueuedConnection);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
     connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
@@ -413,12 +417,8 @@ void TMainForm::FormClose()
         if (FOptions.VideoLayout)
             FOptions.VideoLayout->PutClosingSection(ini);
     });
-    if (!saved && NewSettingsProblem(saved.Error())) {
-        if (FClosingWithoutQuestions)
-            ShowProblem(saved.Error());
-        else
-            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
-    }
+    if (!saved && NewSettingsProblem(saved.Error()))
+        Error(saved.Error());
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
     FShow.Stop();
@@ -458,12 +458,8 @@ void TMainForm::ShowSettingsProblem(const QString &text)
 void TMainForm::WriteSettings()
 {
     // The program goes on (or closes) without them; the operator learns why.
-    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved) {
-        if (FClosingWithoutQuestions)
-            ShowProblem(saved.Error());
-        else
-            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
-    }
+    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved)
+        Error(saved.Error());
 }
 
 void TMainForm::changeEvent(QEvent *event)
@@ -660,10 +656,7 @@ void TMainForm::acPlayExecute()
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
         // Nothing went wrong: the list has nothing to loop yet.
-        if (FUnattended)
-            ShowProblem(played.Message);
-        else
-            ShowMsg(played.Message, mkInformation, {mbOK}, mbOK, mbOK, {});
+        Operator().Ask({played.Message, mkInformation, {mbOK}, mbOK, mbOK, {}});
     } else if (const int row = FShow.FileList().RowOfId(FShow.Sequencer().ListFileID()); row >= 0) {
         // The file grid shows where the show began.
         FFileLink->SetCurrentRow(row);

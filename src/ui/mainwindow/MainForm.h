@@ -26,6 +26,7 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class TDataGrid;
+class TDialogOperator;
 class TDigitalClock;
 class TFileListModel;
 class TGridCursorLink;
@@ -78,14 +79,10 @@ public:
         // operator adds and the clip dialog's. Called on worker threads, several at once (see
         // CheckFiles). Null, every regular file plays and measures 0.
         IMediaProbe *Probe = nullptr;
-        // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
-        // a chooser (`save` for the save dialog).
-        std::function<int(const TMsgRequest &request)> Ask;
-        std::function<std::optional<QString>(const TFileChoice &choice, bool save)> ChooseFile;
-        // The files chosen in the dialog that adds several (none: cancelled), and the clip
-        // dialog with its answer and its measure of the file.
-        std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
-        std::function<bool(TClip &clip, TFileCheck *checked)> EditClip;
+        // Who answers the messages, the choosers, the clip dialog and shows the banner while
+        // someone is at the screen: null, the person through the dialogs; tests hand a
+        // stand-in, which must outlive the window.
+        IOperator *Operator = nullptr;
     };
 
     static constexpr QSize DesignedClientSize{881, 602};
@@ -185,7 +182,6 @@ private:
     void EditFile();
     void DeleteFiles();
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    bool RunClipDialog(TClip &clip, TFileCheck *checked);
     // The file rows changed by other hands than a command's: the operator ticked a check box
     // in the grid, or a list was loaded without the document.
     void FileListChanged();
@@ -193,7 +189,7 @@ private:
     void ListChanged();
     // After the rows changed in place: the day's schedule is built anew from them.
     void RebuildSchedule();
-    QStringList ChooseMediaFiles(const TFileChoice &choice);
+    bool RunClipDialog(TClip &clip, TFileCheck *checked);
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);
     // The file dialogs for clips start where the operator last took one.
@@ -212,24 +208,23 @@ private:
     // from now on.
     bool NewSettingsProblem(const QString &text);
 
+    // An error message with "OK" for whoever is asked now.
+    void Error(const QString &text);
+
     // IDocumentHost
-    int ShowMsg(const QString &text,
-                TMsgKind kind,
-                TMsgButtons buttons,
-                TMsgButton defaultButton,
-                TMsgButton cancelButton,
-                const QString &caption) override;
-    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override;
-    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override;
+    // The person's operator, or the unattended one while nobody is at the screen (an
+    // unattended start) or the program closes without questions.
+    IOperator &Operator() override { return FOperator; }
     void DocumentChanged() override;
-    void ShowProgress(const QString &text) override;
-    void UpdateProgress(const QString &text) override;
-    void HideProgress() override;
 
     TShow &FShow;
     TThemeRegistry &FThemes;
     TOptions FOptions;
     TSettings FSettings;
+    std::unique_ptr<TDialogOperator> FDialogOperator;
+    // Each text to the status bar and the log.
+    TUnattendedOperator FUnattendedOperator;
+    TSwitchedOperator FOperator;
     std::unique_ptr<TPlayListDocument> FDocument;
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.

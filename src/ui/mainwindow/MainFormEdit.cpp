@@ -1,7 +1,4 @@
 #include "schedule/Show.h"
-#include "ui/dialogs/AddFilesDialog.h"
-#include "ui/dialogs/ClipDialog.h"
-#include "ui/dialogs/ProgressBanner.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/mainwindow/MainForm.h"
@@ -80,30 +77,31 @@ void TMainForm::AddFiles()
     choice.DefaultSuffix = QStringLiteral("avi");
     choice.MustExist = true;
     choice.StartPath = ClipFolder();
-    const QStringList names = ChooseMediaFiles(choice);
+    const QStringList names = Operator().ChooseMediaFiles(choice);
     int answer = mrCancel;
     if (!names.isEmpty()) {
-        answer = ShowMsg(QStringLiteral("Вставить в текущее место курсора?"),
-                         mkConfirmation,
-                         {mbYes, mbNo, mbCancel},
-                         mbYes,
-                         mbCancel,
-                         {});
+        answer = Operator().Ask({QStringLiteral("Вставить в текущее место курсора?"),
+                                 mkConfirmation,
+                                 {mbYes, mbNo, mbCancel},
+                                 mbYes,
+                                 mbCancel,
+                                 {}});
     }
     if (!names.isEmpty() && answer != mrCancel) {
         FClipFolder = QFileInfo(names.constFirst()).absolutePath();
         const QString adding = QString::fromUtf8(AddingText);
-        ShowWaiting(adding);
+        Operator().ShowProgress(adding);
         // Probed on workers while the picture goes on; the rows and the messages then come
         // in the order the files were chosen.
         TCheckFilesOptions options;
-        options.Progress = [&adding](int checked, int total) {
-            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(checked).arg(total));
+        options.Progress = [this, &adding](int checked, int total) {
+            Operator().UpdateProgress(
+                    QStringLiteral("%1 %2 из %3").arg(adding).arg(checked).arg(total));
         };
         // Never stopped: it always has an answer.
         const std::vector<TFileCheck> checks = *CheckFiles(names, FOptions.Probe, options);
         // The waiting is over; a message box would come up under the banner.
-        HideWaiting();
+        Operator().HideProgress();
         QStringList problems;
         std::vector<TClip> clips;
         for (qsizetype i = 0; i < names.size(); ++i) {
@@ -141,7 +139,7 @@ void TMainForm::AddFiles()
             }
         }
         for (const QString &problem : std::as_const(problems))
-            ShowMsg(problem, mkError, {mbOK}, mbOK, mbOK, {});
+            Error(problem);
     }
     FLoading = false;
     RebuildSchedule();
@@ -224,25 +222,10 @@ bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool check
 
 bool TMainForm::RunClipDialog(TClip &clip, TFileCheck *checked)
 {
-    if (FOptions.EditClip)
-        return FOptions.EditClip(clip, checked);
-    TFileParamsOptions options;
-    options.Probe = FOptions.Probe;
-    options.Ask = FOptions.Ask;
-    const bool accepted = EditFileParams(clip, options, checked);
+    const bool accepted = Operator().EditClip(clip, checked);
     if (accepted)
         FClipFolder = QFileInfo(clip.FileName).absolutePath();
     return accepted;
-}
-
-QStringList TMainForm::ChooseMediaFiles(const TFileChoice &choice)
-{
-    if (FOptions.ChooseFiles)
-        return FOptions.ChooseFiles(choice);
-    TAddFilesDialog dialog(choice, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.Files();
 }
 
 QString TMainForm::ClipFolder() const

@@ -295,7 +295,8 @@ TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsToldAndTheWindowClosesAll
     TMainForm::TOptions blocked;
     blocked.IniFileName = Dir.filePath("file/seansor.ini");
     blocked.HomeDir = Dir.path();
-    blocked.Ask = [this](const TMsgRequest &r) {
+    blocked.Operator = &Operator;
+    Operator.OnAsk = [this](const TMsgRequest &r) {
         Asked.push_back(r);
         return int(mrOk);
     };
