@@ -8,6 +8,7 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/grid/TableModels.h"
+#include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/DigitalClock.h"
 #include "ui/mainwindow/PathElide.h"
 #include "ui/mainwindow/WindowLayout.h"
@@ -20,78 +21,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
-
-struct TMainForm::TCommandSpec
-{
-    const char *Name;
-    const char *Caption; // also the hint
-    QKeySequence Shortcut;
-    TActionPicture Picture;
-    TMenu Menu;
-    void (TMainForm::*Handler)();
-    bool SeparatorBefore = false;
-    bool Checkable = false;
-};
-
-const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::CommandTable()
-{
-    using P = TActionPicture;
-    using M = TMenu;
-    using F = TMainForm;
-    const auto ctrl = [](Qt::Key key) {
-        return QKeySequence(Qt::CTRL | key);
-    };
-    static const std::array<TCommandSpec, CommandCount> table{{
-            {"afNew", "Новый", ctrl(Qt::Key_N), P::New, M::File, &F::afNewExecute},
-            {"afOpen", "Открыть", ctrl(Qt::Key_O), P::Open, M::File, &F::afOpenExecute},
-            {"afSave", "Сохранить", ctrl(Qt::Key_S), P::Save, M::File, &F::afSaveExecute},
-            {"afSaveAs", "Сохранить как...", {}, P::SaveAs, M::File, &F::afSaveAsExecute},
-            {"afOptions", "Опции", {}, P::Options, M::File, &F::afOptionsExecute, true},
-            {"afExit", "Выход", {}, P::Exit, M::File, &F::afExitExecute, true},
-            {"acAddN", "Добавить несколько", {}, P::AddN, M::Clip, &F::acAddNExecute},
-            {"acAddFile", "Добавить", ctrl(Qt::Key_P), P::AddFile, M::Clip, &F::acAddFileExecute},
-            {"acDeleteFile",
-             "Удалить",
-             ctrl(Qt::Key_M),
-             P::DeleteFile,
-             M::Clip,
-             &F::acDeleteFileExecute},
-            {"acEditFile",
-             "Изменить",
-             ctrl(Qt::Key_E),
-             P::EditFile,
-             M::Clip,
-             &F::acEditFileExecute},
-            {"acSelectAll",
-             "Выделить все",
-             ctrl(Qt::Key_A),
-             P::SelectAll,
-             M::Clip,
-             &F::acSelectAllExecute},
-            {"acVideo",
-             "Видео",
-             ctrl(Qt::Key_V),
-             P::Video,
-             M::Clip,
-             &F::acVideoExecute,
-             true,
-             true},
-            {"acPlay", "Пуск", QKeySequence(Qt::Key_F3), P::Play, M::Clip, &F::acPlayExecute, true},
-            {"acStop", "Стоп", QKeySequence(Qt::Key_F4), P::Stop, M::Clip, &F::acStopExecute},
-            {"ahAbout", "О программе...", {}, P::About, M::Help, &F::ahAboutExecute},
-    }};
-    return table;
-}
 
 TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
     : QMainWindow(parent)
@@ -108,8 +46,11 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     setWindowTitle(QStringLiteral("Сеансор"));
     setWindowIcon(ProgramIcon());
     setObjectName(QStringLiteral("MainForm"));
-    CreateActions();
-    CreateMenusAndToolBars();
+    FCommands = std::make_unique<TCommandBar>(
+            *this,
+            [this](TCommand command) { Run(command); },
+            [this] { return FDocument->RecentFiles(); },
+            [this](const QString &entry) { mfReopenStrClick(entry); });
     CreateClientArea();
     CreateStatusBar();
     CreateTrayIcon();
@@ -123,6 +64,8 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
                                                     FOptions.Probe,
                                                     FSettings,
                                                     FOptions.HomeDir);
+    FEditor = std::make_unique<TListEditor>(
+            FShow.FileList(), *FDocument, FOptions.Probe, FOptions.HomeDir);
     // Changes to the file rows that the window follows: the operator's edits in the grid
     // rebuild the schedule, and the commands follow the current row and the list's emptiness.
     TClipList &files = FShow.FileList();
@@ -153,7 +96,7 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         FOptions.VideoForm->installEventFilter(this);
         // The operator may have clicked the picture last: the commands' keys work there too.
         // The grid's own keys (Insert, Delete, Enter) stay the grid's.
-        FOptions.VideoForm->addActions({FActions.begin(), FActions.end()});
+        FOptions.VideoForm->addActions({FCommands->Actions().begin(), FCommands->Actions().end()});
     }
     if (FOptions.VideoLayout) {
         connect(FOptions.VideoLayout,
@@ -179,69 +122,26 @@ TMainForm::~TMainForm()
     Splitter = nullptr;
 }
 
-void TMainForm::CreateActions()
+void TMainForm::Run(TCommand command)
 {
-    const auto &table = CommandTable();
-    for (int c = 0; c < CommandCount; ++c) {
-        const TCommandSpec &spec = table[size_t(c)];
-        auto *action
-                = new QAction(ActionPicture(spec.Picture), QString::fromUtf8(spec.Caption), this);
-        action->setObjectName(QString::fromLatin1(spec.Name));
-        action->setToolTip(action->text());
-        action->setShortcut(spec.Shortcut);
-        action->setCheckable(spec.Checkable);
-        // The window's shortcuts work wherever the focus is in it, the grids included.
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        const auto handler = spec.Handler;
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        FActions[size_t(c)] = action;
-    }
-}
-
-void TMainForm::CreateMenusAndToolBars()
-{
-    static const char *const Titles[] = {"Файл", "Клип", "Помощь"};
-    static const char *const MenuNames[] = {"mFile", "mClip", "mHelp"};
-    static const char *const BarNames[] = {"tbFile", "tbClip", "tbHelp"};
-    for (int m = 0; m < 3; ++m) {
-        const QString title = QString::fromUtf8(Titles[m]);
-        FMenus[size_t(m)] = menuBar()->addMenu(title);
-        FMenus[size_t(m)]->setObjectName(QString::fromLatin1(MenuNames[m]));
-        QToolBar *bar = addToolBar(title);
-        bar->setObjectName(QString::fromLatin1(BarNames[m]));
-        bar->setIconSize(QSize(20, 20));
-        FToolBars[size_t(m)] = bar;
-    }
-    FRecentMenu = new QMenu(QStringLiteral("Недавние списки"), this);
-    FRecentMenu->setObjectName(QStringLiteral("mfReopenStr"));
-    connect(FRecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillRecentMenu);
-
-    const auto &table = CommandTable();
-    for (int c = 0; c < CommandCount; ++c) {
-        const TCommandSpec &spec = table[size_t(c)];
-        QMenu *menu = FMenus[size_t(spec.Menu)];
-        QToolBar *bar = FToolBars[size_t(spec.Menu)];
-        if (spec.SeparatorBefore) {
-            menu->addSeparator();
-            bar->addSeparator();
-        }
-        menu->addAction(FActions[size_t(c)]);
-        if (c != afOpen) {
-            bar->addAction(FActions[size_t(c)]);
-            continue;
-        }
-        // "Открыть" is a split button: its arrow drops the recent playlists.
-        FRecentMenu->menuAction()->setObjectName(QStringLiteral("mfOpenRecent"));
-        menu->addMenu(FRecentMenu);
-        FOpenButton = new QToolButton(bar);
-        FOpenButton->setObjectName(QStringLiteral("mfOpen"));
-        FOpenButton->setDefaultAction(FActions[size_t(c)]);
-        FOpenButton->setMenu(FRecentMenu);
-        FOpenButton->setPopupMode(QToolButton::MenuButtonPopup);
-        FOpenButton->setIconSize(bar->iconSize());
-        bar->addWidget(FOpenButton);
-    }
+    static constexpr std::array<void (TMainForm::*)(), CommandCount> Handlers{
+            &TMainForm::afNewExecute,
+            &TMainForm::afOpenExecute,
+            &TMainForm::afSaveExecute,
+            &TMainForm::afSaveAsExecute,
+            &TMainForm::afOptionsExecute,
+            &TMainForm::afExitExecute,
+            &TMainForm::acAddNExecute,
+            &TMainForm::acAddFileExecute,
+            &TMainForm::acDeleteFileExecute,
+            &TMainForm::acEditFileExecute,
+            &TMainForm::acSelectAllExecute,
+            &TMainForm::acVideoExecute,
+            &TMainForm::acPlayExecute,
+            &TMainForm::acStopExecute,
+            &TMainForm::ahAboutExecute,
+    };
+    (this->*Handlers[size_t(command)])();
 }
 
 void TMainForm::CreateClientArea()
@@ -524,7 +424,7 @@ void TMainForm::UpdateActions()
     // A load replaces the rows: nothing else touches the document until it has.
     for (const TCommand command : {afNew, afOpen, afSaveAs})
         Action(command)->setEnabled(!loading);
-    FOpenButton->setEnabled(!loading);
+    FCommands->OpenButton()->setEnabled(!loading);
 }
 
 void TMainForm::UpdateStatus()
@@ -675,20 +575,6 @@ void TMainForm::ahAboutExecute()
     ShowAbout();
 }
 
-void TMainForm::FillRecentMenu()
-{
-    FRecentMenu->clear();
-    for (const QString &entry : FDocument->RecentFiles()) {
-        // The entry's own "&" stays a character; opening it drops the first one.
-        QString text = entry;
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *action = FRecentMenu->addAction(text);
-        connect(action, &QAction::triggered, this, [this, entry] { mfReopenStrClick(entry); });
-    }
-    if (FRecentMenu->isEmpty())
-        FRecentMenu->addAction(QStringLiteral("(пусто)"))->setEnabled(false);
-}
-
 void TMainForm::mfReopenStrClick(const QString &entry)
 {
     FDocument->ReopenPlayList(entry);
@@ -726,15 +612,4 @@ void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
         return;
     if (const int row = FShow.FileList().RowOfId(fileID); row >= 0)
         FFileLink->SetCurrentRow(row);
-}
-
-void TMainForm::FileListChanged()
-{
-    // A load or a command fills the rows itself and rebuilds once at its end; what is left is
-    // the operator ticking a check box in the grid, which takes effect at once.
-    if (FLoading || (FDocument && FDocument->Loading()))
-        return;
-    RebuildSchedule();
-    UpdateActions();
-    UpdateStatus();
 }

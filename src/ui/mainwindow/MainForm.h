@@ -1,13 +1,12 @@
 #pragma once
 
 #include "playlist/FileCheck.h"
-#include "playlist/ListEditing.h"
+#include "playlist/ListEditor.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/Settings.h"
 #include "schedule/RowHighlight.h"
-#include "ui/mainwindow/ActionPictures.h"
+#include "ui/mainwindow/CommandBar.h"
 
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QSet>
 
@@ -20,11 +19,8 @@ class QAction;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
-class QToolBar;
-class QToolButton;
 class TDataGrid;
 class TDialogOperator;
 class TDigitalClock;
@@ -39,32 +35,11 @@ class TWindowLayout;
 // menus and toolbars of the command table, and the status bar. It owns the playlist document
 // and drives the show it is handed; the show, the video window and the theme registry are the
 // program's, made before it.
-class TMainForm final : public QMainWindow, private IDocumentHost
+class TMainForm final : public QMainWindow, public TMainCommands, private IDocumentHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMainForm)
 public:
-    // The commands, in the order of the command table.
-    enum TCommand : int {
-        afNew,
-        afOpen,
-        afSave,
-        afSaveAs,
-        afOptions,
-        afExit,
-        acAddN,
-        acAddFile,
-        acDeleteFile,
-        acEditFile,
-        acSelectAll,
-        acVideo,
-        acPlay,
-        acStop,
-        ahAbout,
-        CommandCount
-    };
-    enum class TMenu { File, Clip, Help };
-
     struct TOptions
     {
         QString IniFileName;
@@ -110,10 +85,10 @@ public:
 
     TPlayListDocument &Document() { return *FDocument; }
     const TSettings &Settings() const { return FSettings; }
-    QAction *Action(TCommand command) const { return FActions[size_t(command)]; }
-    QMenu *Menu(TMenu menu) const { return FMenus[size_t(menu)]; }
-    QToolBar *ToolBar(TMenu menu) const { return FToolBars[size_t(menu)]; }
-    QMenu *RecentMenu() const { return FRecentMenu; }
+    QAction *Action(TCommand command) const { return FCommands->Action(command); }
+    QMenu *Menu(TMenu menu) const { return FCommands->Menu(menu); }
+    QToolBar *ToolBar(TMenu menu) const { return FCommands->ToolBar(menu); }
+    QMenu *RecentMenu() const { return FCommands->RecentMenu(); }
     TDataGrid &FileGrid() const { return *DBGrid; }
     TDataGrid &ScheduleGrid() const { return *DBGridSchedule; }
     TFileListModel &FileModel() const { return *FFileModel; }
@@ -144,11 +119,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct TCommandSpec;
-    static const std::array<TCommandSpec, CommandCount> &CommandTable();
-
-    void CreateActions();
-    void CreateMenusAndToolBars();
+    // The handler of each command.
+    void Run(TCommand command);
     void CreateClientArea();
     void CreateStatusBar();
     void CreateTrayIcon();
@@ -176,11 +148,9 @@ private:
     void ahAboutExecute();
     void mfReopenStrClick(const QString &entry);
 
-    // List editing.
-    void AddFile();
-    void AddFiles();
-    void EditFile();
-    void DeleteFiles();
+    // Runs a list command with the rows' signals held back (the command rebuilds once at its
+    // end) and makes the row it names current.
+    void RunEdit(const std::function<std::optional<int>()> &edit);
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
     // The file rows changed by other hands than a command's: the operator ticked a check box
     // in the grid, or a list was loaded without the document.
@@ -189,12 +159,8 @@ private:
     void ListChanged();
     // After the rows changed in place: the day's schedule is built anew from them.
     void RebuildSchedule();
-    bool RunClipDialog(TClip &clip, TFileCheck *checked);
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);
-    // The file dialogs for clips start where the operator last took one.
-    QString ClipFolder() const;
-    void FillRecentMenu();
     void DBGridScheduleDblClick(const QModelIndex &index);
     void TrayIconActivated(int reason);
     void RestoreFromTray();
@@ -226,6 +192,7 @@ private:
     TUnattendedOperator FUnattendedOperator;
     TSwitchedOperator FOperator;
     std::unique_ptr<TPlayListDocument> FDocument;
+    std::unique_ptr<TListEditor> FEditor;
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
     bool FUnattended = false;
@@ -238,16 +205,11 @@ private:
     bool FInCloseQuery = false;
     // A command writes rows itself: the rows it changes rebuild nothing until it is done.
     bool FLoading = false;
-    QString FClipFolder;
     QSet<QString> FSettingsProblems;
     // What the grids were last painted with.
     TPlaybackMark FPainted;
 
-    std::array<QAction *, CommandCount> FActions{};
-    std::array<QMenu *, 3> FMenus{};
-    std::array<QToolBar *, 3> FToolBars{};
-    QMenu *FRecentMenu = nullptr;
-    QToolButton *FOpenButton = nullptr;
+    std::unique_ptr<TCommandBar> FCommands;
     QGroupBox *GroupBoxPlayList = nullptr;
     QGroupBox *GroupBoxSchedule = nullptr;
     QSplitter *Splitter = nullptr;

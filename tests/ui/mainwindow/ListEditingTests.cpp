@@ -2,6 +2,7 @@
 #include "ListEditingRig.h"
 #include "QtPrinters.h"
 #include "base/DayTime.h"
+#include "playlist/ListEditing.h"
 #include "ui/dialogs/DialogOperator.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
