@@ -10,25 +10,23 @@
 #include "ui/grid/TableModels.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/DigitalClock.h"
-#include "ui/mainwindow/PathElide.h"
+#include "ui/mainwindow/PlayListPanes.h"
+#include "ui/mainwindow/StatusAndTray.h"
 #include "ui/mainwindow/WindowLayout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
-#include <QToolButton>
 #include <QToolBar>
-#include <QVBoxLayout>
+#include <QToolButton>
 #include <QWindow>
 
 TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
@@ -51,9 +49,20 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
             [this](TCommand command) { Run(command); },
             [this] { return FDocument->RecentFiles(); },
             [this](const QString &entry) { mfReopenStrClick(entry); });
-    CreateClientArea();
-    CreateStatusBar();
-    CreateTrayIcon();
+    FPanes = new TPlayListPanes(
+            FShow,
+            FSettings,
+            [this](const std::vector<int> &rows, int target, bool checkOnly) {
+                return MoveRecords(rows, target, checkOnly);
+            },
+            this);
+    FPanes->FileGrid().installEventFilter(this);
+    connect(&FPanes->FileGrid(),
+            &QAbstractItemView::doubleClicked,
+            this,
+            &TMainForm::DBGridDblClick);
+    setCentralWidget(FPanes);
+    FStatus = std::make_unique<TStatusAndTray>(*this);
     resize(DesignedClientSize);
     // Placed where the window was designed until its stored layout says otherwise.
     move(284, 188);
@@ -78,7 +87,7 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         else
             FileListChanged();
     });
-    connect(DBGrid->selectionModel(),
+    connect(FPanes->FileGrid().selectionModel(),
             &QItemSelectionModel::currentRowChanged,
             this,
             &TMainForm::UpdateActions);
@@ -118,8 +127,8 @@ TMainForm::~TMainForm()
     disconnect(FLayout, nullptr, this, nullptr);
     FLayout->FormDestroy();
     // The grids go before the document and the tables' listeners they hold.
-    delete Splitter;
-    Splitter = nullptr;
+    delete FPanes;
+    FPanes = nullptr;
 }
 
 void TMainForm::Run(TCommand command)
@@ -144,101 +153,11 @@ void TMainForm::Run(TCommand command)
     (this->*Handlers[size_t(command)])();
 }
 
-void TMainForm::CreateClientArea()
-{
-    Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setOpaqueResize(true);
-    Splitter->setChildrenCollapsible(false);
-    Splitter->setHandleWidth(3);
-    Splitter->setStyleSheet(
-            QStringLiteral("QSplitter::handle { background-color: palette(highlight); }"));
-
-    GroupBoxPlayList = new QGroupBox(QStringLiteral("Список проигрывания:"), Splitter);
-    GroupBoxPlayList->setObjectName(QStringLiteral("GroupBoxPlayList"));
-    auto *playListLayout = new QVBoxLayout(GroupBoxPlayList);
-    playListLayout->setContentsMargins(2, 2, 2, 2);
-    DBGrid = new TDataGrid(GroupBoxPlayList);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FFileModel = new TFileListModel(FShow.FileList(), this);
-    DBGrid->setModel(FFileModel);
-    DBGrid->SetFooterText(TFileListModel::Active, QStringLiteral("Всего:"));
-    DBGrid->SetFooterRowCount(TFileListModel::Caption);
-    FFileLink
-            = new TGridCursorLink(DBGrid, FFileModel, TGridCursorLink::TAfterReset::FirstRow, this);
-    DBGrid->SetMoveRows([this](const std::vector<int> &rows, int target, bool checkOnly) {
-        return MoveRecords(rows, target, checkOnly);
-    });
-    DBGrid->installEventFilter(this);
-    connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TMainForm::DBGridDblClick);
-    playListLayout->addWidget(DBGrid);
-
-    GroupBoxSchedule = new QGroupBox(QStringLiteral("Расписание:"), Splitter);
-    GroupBoxSchedule->setObjectName(QStringLiteral("GroupBoxSchedule"));
-    GroupBoxSchedule->setMinimumWidth(1);
-    auto *scheduleLayout = new QVBoxLayout(GroupBoxSchedule);
-    scheduleLayout->setContentsMargins(2, 2, 2, 2);
-    scheduleLayout->setSpacing(0);
-    DBGridSchedule = new TDataGrid(GroupBoxSchedule);
-    DBGridSchedule->setObjectName(QStringLiteral("DBGridSchedule"));
-    DBGridSchedule->setSelectionMode(QAbstractItemView::SingleSelection);
-    FScheduleModel = new TScheduleModel(FShow.Schedule(), this);
-    DBGridSchedule->setModel(FScheduleModel);
-    // A schedule built anew keeps the row the operator was looking at, by its number; one seen
-    // for the first time is shown from its start.
-    FScheduleLink = new TGridCursorLink(
-            DBGridSchedule, FScheduleModel, TGridCursorLink::TAfterReset::SameRow, this);
-    connect(DBGridSchedule,
-            &QAbstractItemView::doubleClicked,
-            this,
-            &TMainForm::DBGridScheduleDblClick);
-    scheduleLayout->addWidget(DBGridSchedule);
-    FClock = new TDigitalClock(FShow.Clock().TimeSource(), GroupBoxSchedule);
-    FClock->setObjectName(QStringLiteral("Clock"));
-    scheduleLayout->addWidget(FClock);
-
-    Splitter->addWidget(GroupBoxPlayList);
-    Splitter->addWidget(GroupBoxSchedule);
-    // The playlist takes what the window gains; the schedule keeps its width.
-    Splitter->setStretchFactor(0, 1);
-    Splitter->setStretchFactor(1, 0);
-    Splitter->setSizes({DesignedClientSize.width() - ScheduleWidth, ScheduleWidth});
-    setCentralWidget(Splitter);
-    SetRowColors();
-}
-
-void TMainForm::CreateStatusBar()
-{
-    static constexpr int Widths[] = {60, 300, 0};
-    statusBar()->setSizeGripEnabled(true);
-    for (int p = 0; p < 3; ++p) {
-        auto *panel = new QLabel(this);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
-        if (Widths[p] > 0)
-            panel->setFixedWidth(Widths[p]);
-        FStatusPanels[size_t(p)] = panel;
-        statusBar()->addWidget(panel, Widths[p] > 0 ? 0 : 1);
-    }
-    FStatusPanels[0]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    FStatusPanels[0]->setAlignment(Qt::AlignCenter);
-}
-
-void TMainForm::CreateTrayIcon()
-{
-    FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
-    connect(FTrayIcon,
-            &QSystemTrayIcon::activated,
-            this,
-            [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(int(reason)); });
-    FTrayIcon->show();
-}
-
 void TMainForm::ConnectShow()
 {
     TSequencer &sequencer = FShow.Sequencer();
     connect(&sequencer, &TSequencer::StateChanged, this, [this] {
-        RepaintPlayingRows();
+        FPanes->RepaintPlayingRows();
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
@@ -254,7 +173,7 @@ void TMainForm::ConnectShow()
                 this, [this, message] { Error(message); }, Qt::QueuedConnection);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
-    connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
+    connect(&FShow.Ticker(), &TClockTicker::Tick, &FPanes->Clock(), &TDigitalClock::Refresh);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -274,7 +193,7 @@ void TMainForm::FormShow()
         ShowSettingsProblem(loaded.Error());
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
-    SetRowColors();
+    FPanes->SetRowColors();
     // Empty rows, an empty schedule and an untitled, clean document.
     FDocument->NewPlayList();
     UpdateActions();
@@ -322,8 +241,7 @@ void TMainForm::FormClose()
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
     FShow.Stop();
-    if (FTrayIcon)
-        FTrayIcon->hide();
+    FStatus->HideTrayIcon();
     QApplication::quit();
 }
 
@@ -365,35 +283,14 @@ void TMainForm::WriteSettings()
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
-        return;
-    // Minimised, the program is reached through its tray icon, and leaves the task bar free;
-    // without a tray the task bar entry is the only way back, so it stays.
-    if (FTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
-                hide();
-        });
-}
-
-void TMainForm::TrayIconActivated(int reason)
-{
-    // Some tray hosts send only a single click.
-    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-        RestoreFromTray();
-}
-
-void TMainForm::RestoreFromTray()
-{
-    showNormal();
-    raise();
-    activateWindow();
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        FStatus->Minimised();
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid gets the key as well.
-    if (watched == DBGrid && event->type() == QEvent::KeyPress)
+    if (watched == &FPanes->FileGrid() && event->type() == QEvent::KeyPress)
         DBGridKeyDown(static_cast<QKeyEvent *>(event));
     if (watched == FOptions.VideoForm
         && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
@@ -418,9 +315,9 @@ void TMainForm::UpdateActions()
     Action(acPlay)->setEnabled(!empty && !playing);
     Action(acStop)->setEnabled(playing);
     const bool readOnly = playing || loading;
-    FFileModel->SetReadOnly(readOnly);
-    DBGrid->setDragEnabled(!readOnly);
-    DBGrid->setAcceptDrops(!readOnly);
+    FPanes->FileModel().SetReadOnly(readOnly);
+    FPanes->FileGrid().setDragEnabled(!readOnly);
+    FPanes->FileGrid().setAcceptDrops(!readOnly);
     // A load replaces the rows: nothing else touches the document until it has.
     for (const TCommand command : {afNew, afOpen, afSaveAs})
         Action(command)->setEnabled(!loading);
@@ -429,65 +326,14 @@ void TMainForm::UpdateActions()
 
 void TMainForm::UpdateStatus()
 {
-    StatusPanel(0).setText(FDocument && FDocument->Modified() ? QStringLiteral("Изменен")
-                                                              : QString());
-    const QString fileName = FDocument ? FDocument->FileName() : TPlayListDocument::UntitledName();
-    QLabel &panel = StatusPanel(1);
-    panel.setText(ElidePath(fileName, panel.fontMetrics(), panel.contentsRect().width()));
-    panel.setToolTip(fileName);
+    FStatus->ShowDocument(FDocument && FDocument->Modified(),
+                          FDocument ? FDocument->FileName() : TPlayListDocument::UntitledName());
 }
 
 void TMainForm::ShowProblem(const QString &text)
 {
-    StatusPanel(2).setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text);
-    StatusPanel(2).setToolTip(text);
+    FStatus->ShowProblem(text);
     emit Logged(text);
-}
-
-TPlaybackMark TMainForm::PlaybackMark() const
-{
-    const TSequencer &sequencer = FShow.Sequencer();
-    return {sequencer.Playing(), sequencer.CurFileID(), sequencer.CurScheduleID()};
-}
-
-void TMainForm::SetRowColors()
-{
-    FPainted = PlaybackMark();
-    const TClipList &files = FShow.FileList();
-    FFileModel->SetRowColor([this, &files](int row) -> std::optional<QColor> {
-        const auto color
-                = FileRowColor(files.IdAt(row), files.At(row).Schedule, FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
-    });
-    const TDaySchedule &schedule = FShow.Schedule();
-    FScheduleModel->SetRowColor([this, &schedule](int row) -> std::optional<QColor> {
-        const TScheduleRow &r = schedule.At(row);
-        const auto color = ScheduleRowColor(r.ScheduleID, r.FileID, FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
-    });
-}
-
-void TMainForm::RepaintPlayingRows()
-{
-    const TPlaybackMark before = FPainted;
-    const TPlaybackMark now = PlaybackMark();
-    if (before.Playing == now.Playing && before.CurFileID == now.CurFileID
-        && before.CurScheduleID == now.CurScheduleID)
-        return;
-    FPainted = now;
-    // The rows that had the playing colour and those that get it: no other row changes.
-    std::vector<int> fileRows;
-    for (const int id : {before.CurFileID, now.CurFileID}) {
-        if (const int row = FShow.FileList().RowOfId(id); row >= 0)
-            fileRows.push_back(row);
-    }
-    std::vector<int> scheduleRows;
-    for (const int id : {before.CurScheduleID, now.CurScheduleID}) {
-        if (const int row = FShow.Schedule().RowOfScheduleID(id); row >= 0)
-            scheduleRows.push_back(row);
-    }
-    FFileModel->RepaintRows(fileRows);
-    FScheduleModel->RepaintRows(scheduleRows);
 }
 
 void TMainForm::afNewExecute()
@@ -523,7 +369,7 @@ void TMainForm::afOptionsExecute()
         WriteSettings();
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
-    SetRowColors();
+    FPanes->SetRowColors();
 }
 
 void TMainForm::afExitExecute()
@@ -550,8 +396,7 @@ void TMainForm::acPlayExecute()
     FPlayUnattended = FUnattended;
     // The operator has seen the last problem; an unattended start keeps those of its load.
     if (!FUnattended) {
-        StatusPanel(2).clear();
-        StatusPanel(2).setToolTip({});
+        FStatus->ClearProblem();
     }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
@@ -559,7 +404,7 @@ void TMainForm::acPlayExecute()
         Operator().Ask({played.Message, mkInformation, {mbOK}, mbOK, mbOK, {}});
     } else if (const int row = FShow.FileList().RowOfId(FShow.Sequencer().ListFileID()); row >= 0) {
         // The file grid shows where the show began.
-        FFileLink->SetCurrentRow(row);
+        FPanes->FileLink().SetCurrentRow(row);
     }
     UpdateActions();
 }
@@ -601,15 +446,4 @@ bool TMainForm::StartUnattended(const QString &fileName)
     }
     FUnattended = false;
     return loaded && FShow.Sequencer().Playing();
-}
-
-void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    const int fileID = FShow.Schedule().At(index.row()).FileID;
-    if (fileID == 0)
-        return;
-    if (const int row = FShow.FileList().RowOfId(fileID); row >= 0)
-        FFileLink->SetCurrentRow(row);
 }

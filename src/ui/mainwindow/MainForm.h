@@ -4,8 +4,9 @@
 #include "playlist/ListEditor.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/Settings.h"
-#include "schedule/RowHighlight.h"
 #include "ui/mainwindow/CommandBar.h"
+#include "ui/mainwindow/PlayListPanes.h"
+#include "ui/mainwindow/StatusAndTray.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -16,10 +17,8 @@
 #include <optional>
 
 class QAction;
-class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QSplitter;
 class QSystemTrayIcon;
 class TDataGrid;
 class TDialogOperator;
@@ -60,8 +59,8 @@ public:
         IOperator *Operator = nullptr;
     };
 
-    static constexpr QSize DesignedClientSize{881, 602};
-    static constexpr int ScheduleWidth = 349;
+    static constexpr QSize DesignedClientSize{TPlayListPanes::DesignedWidth, 602};
+    static constexpr int ScheduleWidth = TPlayListPanes::ScheduleWidth;
 
     TMainForm(TShow &show,
               TThemeRegistry &themes,
@@ -89,13 +88,13 @@ public:
     QMenu *Menu(TMenu menu) const { return FCommands->Menu(menu); }
     QToolBar *ToolBar(TMenu menu) const { return FCommands->ToolBar(menu); }
     QMenu *RecentMenu() const { return FCommands->RecentMenu(); }
-    TDataGrid &FileGrid() const { return *DBGrid; }
-    TDataGrid &ScheduleGrid() const { return *DBGridSchedule; }
-    TFileListModel &FileModel() const { return *FFileModel; }
-    TScheduleModel &ScheduleModel() const { return *FScheduleModel; }
-    TDigitalClock &Clock() const { return *FClock; }
-    QLabel &StatusPanel(int panel) const { return *FStatusPanels[size_t(panel)]; }
-    QSystemTrayIcon *TrayIcon() const { return FTrayIcon; }
+    TDataGrid &FileGrid() const { return FPanes->FileGrid(); }
+    TDataGrid &ScheduleGrid() const { return FPanes->ScheduleGrid(); }
+    TFileListModel &FileModel() const { return FPanes->FileModel(); }
+    TScheduleModel &ScheduleModel() const { return FPanes->ScheduleModel(); }
+    TDigitalClock &Clock() const { return FPanes->Clock(); }
+    QLabel &StatusPanel(int panel) const { return FStatus->Panel(panel); }
+    QSystemTrayIcon *TrayIcon() const { return FStatus->TrayIcon(); }
 
     void UpdateActions();
     void UpdateStatus();
@@ -121,9 +120,6 @@ protected:
 private:
     // The handler of each command.
     void Run(TCommand command);
-    void CreateClientArea();
-    void CreateStatusBar();
-    void CreateTrayIcon();
     void ConnectShow();
 
     void FormShow();
@@ -161,14 +157,7 @@ private:
     void RebuildSchedule();
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);
-    void DBGridScheduleDblClick(const QModelIndex &index);
-    void TrayIconActivated(int reason);
-    void RestoreFromTray();
 
-    // The playing colour moves: only the rows whose colour changes are repainted.
-    void RepaintPlayingRows();
-    void SetRowColors();
-    TPlaybackMark PlaybackMark() const;
     void WriteSettings();
     // Whether a problem of the settings file has not been told yet this run; it counts as told
     // from now on.
@@ -206,20 +195,8 @@ private:
     // A command writes rows itself: the rows it changes rebuild nothing until it is done.
     bool FLoading = false;
     QSet<QString> FSettingsProblems;
-    // What the grids were last painted with.
-    TPlaybackMark FPainted;
 
     std::unique_ptr<TCommandBar> FCommands;
-    QGroupBox *GroupBoxPlayList = nullptr;
-    QGroupBox *GroupBoxSchedule = nullptr;
-    QSplitter *Splitter = nullptr;
-    TDataGrid *DBGrid = nullptr;
-    TDataGrid *DBGridSchedule = nullptr;
-    TFileListModel *FFileModel = nullptr;
-    TScheduleModel *FScheduleModel = nullptr;
-    TGridCursorLink *FFileLink = nullptr;
-    TGridCursorLink *FScheduleLink = nullptr;
-    TDigitalClock *FClock = nullptr;
-    std::array<QLabel *, 3> FStatusPanels{};
-    QSystemTrayIcon *FTrayIcon = nullptr;
+    TPlayListPanes *FPanes = nullptr;
+    std::unique_ptr<TStatusAndTray> FStatus;
 };

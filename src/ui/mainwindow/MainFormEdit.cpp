@@ -2,6 +2,7 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PlayListPanes.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -13,16 +14,17 @@ void TMainForm::RunEdit(const std::function<std::optional<int>()> &edit)
 {
     const QScopedValueRollback loading(FLoading, true);
     if (const std::optional<int> row = edit())
-        FFileLink->SetCurrentRow(*row);
+        FPanes->FileLink().SetCurrentRow(*row);
 }
 
 void TMainForm::acAddNExecute()
 {
     {
         const QScopedValueRollback loading(FLoading, true);
-        const TListEditor::TAdded added = FEditor->AddFiles(Operator(), FFileLink->CurrentRow());
+        const TListEditor::TAdded added
+                = FEditor->AddFiles(Operator(), FPanes->FileLink().CurrentRow());
         if (added.CurrentRow)
-            FFileLink->SetCurrentRow(*added.CurrentRow);
+            FPanes->FileLink().SetCurrentRow(*added.CurrentRow);
         FEditor->TellProblems(Operator(), added.Problems);
     }
     RebuildSchedule();
@@ -38,21 +40,21 @@ void TMainForm::acAddFileExecute()
 
 void TMainForm::acDeleteFileExecute()
 {
-    RunEdit([this] { return FEditor->DeleteRows(DBGrid->SelectedRows()); });
-    DBGrid->clearSelection();
+    RunEdit([this] { return FEditor->DeleteRows(FPanes->FileGrid().SelectedRows()); });
+    FPanes->FileGrid().clearSelection();
     ListChanged();
 }
 
 void TMainForm::acEditFileExecute()
 {
-    RunEdit([this] { return FEditor->EditRow(Operator(), FFileLink->CurrentRow()); });
+    RunEdit([this] { return FEditor->EditRow(Operator(), FPanes->FileLink().CurrentRow()); });
     ListChanged();
 }
 
 void TMainForm::acSelectAllExecute()
 {
     // The current row stays where it was.
-    DBGrid->selectAll();
+    FPanes->FileGrid().selectAll();
 }
 
 bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
