@@ -16,8 +16,6 @@
 
 #include <functional>
 
-using TestClips::TSampleClip;
-
 namespace {
 
 // Generous for a loaded CI machine; the clips themselves last a fraction of a second.
@@ -121,7 +119,7 @@ TEST_F(PlayerShowTest, FilesThatCannotBePlayedAreLeftOutAtLoadAndSkippedWhenThey
     auto player = MakePlayer(true);
     TShow *show = &player->Show();
     const QString missing = TestClips::Folder().filePath("missing.avi");
-    const QString text = TestClips::Path(TSampleClip::TextAvi);
+    const QString text = TestClips::Path(TestClips::TSampleClip::TextAvi);
     ASSERT_TRUE(show->Load(SavePlayList(
             {{"red", Red}, {"missing", missing}, {"text", text}, {"doomed", doomed}})));
     EXPECT_EQ(Reports,
@@ -202,7 +200,7 @@ TEST_F(PlayerShowTest, NoBlackFrameReachesTheWindowBetweenClips)
 // fast as they end.
 TEST_F(PlayerShowTest, PartCopiedFilesWaitBetweenPassesInsteadOfStartingAsFastAsTheyEnd)
 {
-    const QString one = TestClips::Path(TSampleClip::PartCopiedMp4);
+    const QString one = TestClips::Path(TestClips::TSampleClip::PartCopiedMp4);
     const QString two = TestClips::WriteFile("part-copied-2.mp4", TestClips::ReadAll(one));
     auto player = MakePlayer(false);
     TShow *show = &player->Show();

@@ -20,8 +20,6 @@
 
 #include <chrono>
 
-using TestClips::TSampleClip;
-
 namespace {
 
 struct TRun
@@ -287,8 +285,8 @@ TEST_F(CliTest, TheProgramProbesQuietly)
     QProcess p;
     p.start(QStringLiteral(SEANSOR_CLI_PATH),
             {"probe",
-             TestClips::Path(TSampleClip::TextAvi),
-             TestClips::Path(TSampleClip::TruncatedMp4)});
+             TestClips::Path(TestClips::TSampleClip::TextAvi),
+             TestClips::Path(TestClips::TSampleClip::TruncatedMp4)});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(p.readAllStandardError(), QByteArray());
@@ -338,7 +336,7 @@ TEST_F(CliTest, FormatAndScheduleRefuseWhatIsNotARegularFile)
 TEST_F(CliTest, ProbeFailsAFifoOrADeviceWithoutOpeningIt)
 {
     const HostileFiles::TFifo fifo(FDir.filePath("pipe.avi"));
-    const QString ok = TestClips::Path(TSampleClip::Avi);
+    const QString ok = TestClips::Path(TestClips::TSampleClip::Avi);
     const TRun r = RunCli({"probe", ok, fifo.Path(), "/dev/zero", ok});
     EXPECT_EQ(r.Code, 0);
     EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
@@ -359,7 +357,7 @@ TEST_F(CliTest, TheProgramWritesEachProbeVerdictAsSoonAsItHasIt)
     if (!breakTime.open(QIODevice::ReadOnly)
         || breakTime.readAll().trimmed().toInt() * 1000 < GuardedProbeDeadline.count() + 5000)
         GTEST_SKIP() << "the kernel breaks leases before the probe's deadline";
-    const QString ok = TestClips::Path(TSampleClip::Avi);
+    const QString ok = TestClips::Path(TestClips::TSampleClip::Avi);
     HostileFiles::TStalledFile stalled(FDir.filePath("stalled.avi"), TestClips::ReadAll(ok));
     if (!stalled.IsStalled())
         GTEST_SKIP() << "this file system grants no leases";
