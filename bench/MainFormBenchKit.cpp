@@ -195,19 +195,50 @@ bool WritePlayList(const QString &path, int count, const QStringList &clips)
     return SavePlayListFile(path, list).Ok();
 }
 
+namespace {
+
+// One probe for every check, as the program has.
+IMediaProbe *BenchProbe()
+{
+    static const std::unique_ptr<IMediaProbe> probe = MakeGuardedProbe();
+    return probe.get();
+}
+
+} // namespace
+
+TBenchOperator::TBenchOperator(IMediaProbe *probe)
+    : FDialogs(nullptr, probe, {})
+{}
+
+int TBenchOperator::Ask(const TMsgRequest &request)
+{
+    // A message would wait for an operator; here it is printed and answered.
+    if (OnAsk) {
+        if (const int answer = OnAsk(request); answer != 0)
+            return answer;
+    }
+    std::fprintf(stderr, "message: %s\n", qPrintable(request.Text));
+    return int(mrOk);
+}
+
+QStringList TBenchOperator::ChooseMediaFiles(const TFileChoice &choice)
+{
+    return OnChooseFiles ? OnChooseFiles(choice) : FDialogs.ChooseMediaFiles(choice);
+}
+
+TBenchOperator &BenchOperator()
+{
+    static TBenchOperator bench(BenchProbe());
+    return bench;
+}
+
 TMainForm::TOptions FormOptions(const QTemporaryDir &dir)
 {
     TMainForm::TOptions options;
     options.IniFileName = dir.filePath(QStringLiteral("bench.ini"));
     options.HomeDir = dir.path();
-    // One probe for every check, as the program has.
-    static const std::unique_ptr<IMediaProbe> probe = MakeGuardedProbe();
-    options.Probe = probe.get();
-    // A message would wait for an operator; here it is printed and answered.
-    options.Ask = [](const TMsgRequest &request) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.Text));
-        return int(mrOk);
-    };
+    options.Probe = BenchProbe();
+    options.Operator = &BenchOperator();
     return options;
 }
 

@@ -4,6 +4,7 @@
 #include "FakeTime.h"
 #include "app/Player.h"
 #include "playlist/MediaProbe.h"
+#include "ui/dialogs/DialogOperator.h"
 #include "ui/dialogs/Themes.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -90,8 +91,45 @@ QStringList MakeClips(const QTemporaryDir &dir, int count = 20);
 // between 01:00 and 23:04, so the schedule grid has rows of both kinds.
 bool WritePlayList(const QString &path, int count, const QStringList &clips);
 
-// The window's options with the guarded FFmpeg probe for loads, and messages printed and
-// answered with OK.
+// The person's dialogs and banner, but a message is printed and answered with OK, and the
+// files to add may be given, as nobody sits at a benchmark.
+class TBenchOperator final : public IOperator
+{
+public:
+    explicit TBenchOperator(IMediaProbe *probe);
+
+    int Ask(const TMsgRequest &request) override;
+    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override
+    {
+        return FDialogs.ChooseOpenFile(choice);
+    }
+    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override
+    {
+        return FDialogs.ChooseSaveFile(choice);
+    }
+    QStringList ChooseMediaFiles(const TFileChoice &choice) override;
+    bool EditClip(TClip &clip, TFileCheck *checked) override
+    {
+        return FDialogs.EditClip(clip, checked);
+    }
+    void ShowProgress(const QString &text) override { FDialogs.ShowProgress(text); }
+    void UpdateProgress(const QString &text) override { FDialogs.UpdateProgress(text); }
+    void HideProgress() override { FDialogs.HideProgress(); }
+    void TellProblem(const QString &text) override { FDialogs.TellProblem(text); }
+
+    // Answers a message before it is printed; empty, or an answer of 0, prints it and says OK.
+    std::function<int(const TMsgRequest &request)> OnAsk;
+    // The files "chosen"; empty, the dialog.
+    std::function<QStringList(const TFileChoice &choice)> OnChooseFiles;
+
+private:
+    TDialogOperator FDialogs;
+};
+
+// The one operator of the benchmark's windows.
+TBenchOperator &BenchOperator();
+
+// The window's options with the guarded FFmpeg probe for loads, and BenchOperator.
 TMainForm::TOptions FormOptions(const QTemporaryDir &dir);
 
 void ShowAndSettle(QWidget &form);

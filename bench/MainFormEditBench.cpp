@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -132,7 +133,8 @@ int RunAddFilesPasses(TPlayingWindow &window, const QStringList &names, int pass
     RunWhileEventsTurn([&] {
         const double start = NowMs();
         for (const QString &name : names)
-            playable += FileCheckOf(MakeGuardedProbe()->Probe(name)).Verdict == TFileVerdict::Playable;
+            playable += FileCheckOf(MakeGuardedProbe()->Probe(name)).Verdict
+                        == TFileVerdict::Playable;
         loop = NowMs() - start;
     });
     std::printf("  the %lld files probed one by one on one thread: %.0f ms, %d playable\n",
@@ -257,14 +259,16 @@ int RunAddFiles()
         return 1;
     }
     TMainForm::TOptions options = FormOptions(dir);
-    options.ChooseFiles = [&names](const TFileChoice &) {
+    // The stand-ins go with this mode's files.
+    const auto standIns = qScopeGuard([] {
+        BenchOperator().OnChooseFiles = {};
+        BenchOperator().OnAsk = {};
+    });
+    BenchOperator().OnChooseFiles = [&names](const TFileChoice &) {
         return names;
     };
-    options.Ask = [](const TMsgRequest &request) {
-        if (request.Text == QStringLiteral("Вставить в текущее место курсора?"))
-            return int(mrNo);
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.Text));
-        return int(mrOk);
+    BenchOperator().OnAsk = [](const TMsgRequest &request) {
+        return request.Text == QStringLiteral("Вставить в текущее место курсора?") ? int(mrNo) : 0;
     };
     TPlayingWindow window(dir, options);
     const double clipEnds = NowMs() + ClipSeconds * 1000;

@@ -30,12 +30,14 @@ QString ProgressText(int checked, int total)
 
 } // namespace
 
-TPlayListDocument::TPlayListDocument(TClipList &fileList,
+TPlayListDocument::TPlayListDocument(const TClipList &fileList,
+                                     IClipListOwner &owner,
                                      IDocumentHost &host,
                                      IMediaProbe *probe,
                                      const TSettings &settings,
                                      const QString &homeDir)
     : FFileList(fileList)
+    , FOwner(owner)
     , FHost(host)
     , FProbe(probe)
     , FSettings(settings)
@@ -69,7 +71,7 @@ int TPlayListDocument::Message(const QString &text,
                                TMsgButton cancelButton,
                                const QString &caption)
 {
-    return FHost.ShowMsg(text, kind, buttons, defaultButton, cancelButton, caption);
+    return FHost.Operator().Ask({text, kind, buttons, defaultButton, cancelButton, caption});
 }
 
 void TPlayListDocument::Error(const QString &text)
@@ -129,7 +131,7 @@ TFileChoice TPlayListDocument::SaveChoice() const
 
 std::optional<QString> TPlayListDocument::ChooseSaveFile()
 {
-    std::optional<QString> chosen = FHost.ChooseSaveFile(SaveChoice());
+    std::optional<QString> chosen = FHost.Operator().ChooseSaveFile(SaveChoice());
     if (chosen)
         FLastSaveChoice = *chosen;
     return chosen;
@@ -153,11 +155,10 @@ void TPlayListDocument::NewPlayList()
     if (FLoading)
         return;
     if (ConfirmSave() != mrCancel) {
-        FFileList.Clear();
+        FOwner.ReplaceList({});
         FHasFileName = false;
         FFileName = UntitledName();
         FModified = false;
-        FHost.RebuildSchedule();
     }
     FHost.DocumentChanged();
 }
@@ -166,7 +167,7 @@ void TPlayListDocument::OpenPlayList()
 {
     if (FLoading || ConfirmSave() == mrCancel)
         return;
-    const std::optional<QString> chosen = FHost.ChooseOpenFile(OpenChoice());
+    const std::optional<QString> chosen = FHost.Operator().ChooseOpenFile(OpenChoice());
     if (!chosen)
         return;
     FLastOpenChoice = *chosen;
@@ -236,10 +237,9 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
     } else {
         Error(PlayListLoadText::LoadError(fileName, loaded));
     }
-    FHost.RebuildSchedule();
     FHost.DocumentChanged();
-    // Only now, with the schedule built from the new rows: alarms go on firing while a message
-    // is open and must not meet the old schedule's file numbers.
+    // Only now, with the schedule built from the new rows (ReplaceList): alarms go on firing while
+    // a message is open and must not meet the old schedule's file numbers.
     ShowMessages(messages);
     return loaded.Ok();
 }
@@ -257,21 +257,21 @@ std::optional<QStringList> TPlayListDocument::FillRows(const TPlayList &playList
     options.Stop = &FStopLoad;
     options.Progress = [&](int checked, int total) {
         if (progressShown) {
-            FHost.UpdateProgress(ProgressText(checked, total));
+            FHost.Operator().UpdateProgress(ProgressText(checked, total));
         } else {
-            FHost.ShowProgress(ProgressText(checked, total));
+            FHost.Operator().ShowProgress(ProgressText(checked, total));
             progressShown = true;
         }
     };
     std::optional<TCheckedClips> checked = CheckPlayListClips(playList, FProbe, options);
     if (progressShown)
-        FHost.HideProgress();
+        FHost.Operator().HideProgress();
     if (!checked || FStopLoad) {
         FLoading = false;
         return std::nullopt;
     }
 
-    FFileList.ReplaceAll(checked->Clips);
+    FOwner.ReplaceList(std::move(checked->Clips));
     FLoading = false;
     FModified = false;
     return std::move(checked->Problems);

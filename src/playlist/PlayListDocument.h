@@ -1,7 +1,9 @@
 #pragma once
 
 #include "playlist/ClipList.h"
+#include "playlist/ClipListOwner.h"
 #include "playlist/MessageKinds.h"
+#include "playlist/Operator.h"
 #include "playlist/PlayListLoad.h"
 
 #include <QString>
@@ -13,62 +15,35 @@
 
 struct TSettings;
 
-// What a playlist file chooser is asked to show. The window builds the dialog from it.
-struct TFileChoice
-{
-    QString Title;
-    QString Filter;        // Qt's syntax: "Name (*.apl);;Other (*)"
-    QString DefaultSuffix; // appended to a name typed without one; empty for none
-    bool MustExist = false;
-    bool ConfirmOverwrite = false;
-    // The full path the dialog starts with: a folder and the name proposed in it.
-    QString StartPath;
-};
-
-// The window around a playlist document: the dialogs, the refresh of its commands and status,
-// the schedule and the media probe.
+// The window around a playlist document: the operator it asks, and the refresh of its
+// commands and status.
 class IDocumentHost
 {
 public:
     virtual ~IDocumentHost() = default;
 
-    // The message dialog; returns the result code of the answer (mrCancel when it was closed
-    // without one). `caption` empty: the kind's own caption.
-    virtual int ShowMsg(const QString &text,
-                        TMsgKind kind,
-                        TMsgButtons buttons,
-                        TMsgButton defaultButton,
-                        TMsgButton cancelButton,
-                        const QString &caption)
-            = 0;
-    // The file choosers: the chosen full path, or nothing when the operator cancelled.
-    virtual std::optional<QString> ChooseOpenFile(const TFileChoice &choice) = 0;
-    virtual std::optional<QString> ChooseSaveFile(const TFileChoice &choice) = 0;
-
-    // The file rows were replaced: the day's schedule is built anew from them.
-    virtual void RebuildSchedule() = 0;
+    // Whoever answers the document's questions and choosers and sees its banner now: the
+    // person at the screen, or nobody (see TUnattendedOperator).
+    virtual IOperator &Operator() = 0;
     // The name, the modified mark or the busy state changed: refresh the commands and the
     // status bar.
     virtual void DocumentChanged() = 0;
-
-    // The progress banner of a long load: shown once, updated with new texts, hidden.
-    virtual void ShowProgress(const QString &text) = 0;
-    virtual void UpdateProgress(const QString &text) = 0;
-    virtual void HideProgress() = 0;
 };
 
 // The one playlist of the main window: its file name, whether it has unsaved changes, the
 // commands that replace or store it, the recent-files list and the questions asked before
-// changes would be lost. It listens to the file rows to notice changes.
+// changes would be lost. It listens to the file rows to notice changes, and hands a list it
+// loads (or New's empty one) to the rows' owner, which replaces the rows.
 class TPlayListDocument final
 {
 public:
     // `probe` checks the files a load brings in, on worker threads, several at once, while the
     // GUI thread runs its event loop (see CheckFiles); null, every regular file plays.
     // `settings` are read at each use, so changes made in the options dialog apply; they, the
-    // list, the probe and the host must outlive the document. `homeDir` is where a relative
-    // ListDir lies and where the choosers start while that folder does not exist.
-    TPlayListDocument(TClipList &fileList,
+    // list, its owner, the probe and the host must outlive the document. `homeDir` is where a
+    // relative ListDir lies and where the choosers start while that folder does not exist.
+    TPlayListDocument(const TClipList &fileList,
+                      IClipListOwner &owner,
                       IDocumentHost &host,
                       IMediaProbe *probe,
                       const TSettings &settings,
@@ -106,8 +81,8 @@ public:
     // were and nothing is reported (the program is closing). Called from the event loop that
     // the load turns.
     void StopLoad() { FStopLoad = true; }
-    // Replaces the rows with the items whose files exist and play; each item left out is
-    // reported once the rows are in. The schedule is the caller's to rebuild.
+    // Replaces the rows with the items whose files exist and play, through the rows' owner;
+    // each item left out is reported once the rows are in.
     void FillFileList(const TPlayList &playList);
     bool SavePlayList();
     void SavePlayListAs();
@@ -134,15 +109,16 @@ private:
     TFileChoice OpenChoice() const;
     TFileChoice SaveChoice() const;
     std::optional<QString> ChooseSaveFile();
-    // Fills the rows from the playlist and returns the messages for the items left out; empty,
-    // with the rows as they were, when the load was stopped.
+    // Hands the playlist's playable items to the rows' owner and returns the messages for the
+    // items left out; empty, with the rows as they were, when the load was stopped.
     std::optional<QStringList> FillRows(const TPlayList &playList);
     void ShowMessages(const QStringList &messages);
     void MarkModified();
 
-    TClipList &FFileList;
+    const TClipList &FFileList;
     // The list's signals heard, let go with the document.
     std::vector<QMetaObject::Connection> FConnections;
+    IClipListOwner &FOwner;
     IDocumentHost &FHost;
     IMediaProbe *FProbe;
     const TSettings &FSettings;

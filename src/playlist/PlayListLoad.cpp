@@ -74,7 +74,7 @@ std::optional<TCheckedClips> CheckPlayListClips(const TPlayList &playList,
 }
 
 bool LoadPlayListRows(const QString &fileName,
-                      TClipList &fileList,
+                      IClipListOwner &owner,
                       const TPlayListLoadChecks &checks)
 {
     const auto report = [&checks](const QString &message) {
@@ -89,8 +89,8 @@ bool LoadPlayListRows(const QString &fileName,
         return false;
     }
     // Never stopped: it always has an answer.
-    const std::optional<TCheckedClips> checked = CheckPlayListClips(*loaded.PlayList, checks.Probe);
-    fileList.ReplaceAll(checked->Clips);
+    std::optional<TCheckedClips> checked = CheckPlayListClips(*loaded.PlayList, checks.Probe);
+    owner.ReplaceList(std::move(checked->Clips));
     for (const QString &problem : checked->Problems)
         report(problem);
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playlist/ClipList.h"
+#include "playlist/ClipListOwner.h"
 #include "playlist/FileCheck.h"
 #include "playlist/PlayListFormat.h"
 
@@ -24,7 +24,7 @@ std::optional<TCheckedClips> CheckPlayListClips(const TPlayList &playList,
                                                 IMediaProbe *probe,
                                                 const TCheckFilesOptions &options = {});
 
-// What loading a playlist file into the file rows asks of the world outside the core.
+// What loading a playlist file asks of the world outside the core.
 struct TPlayListLoadChecks
 {
     // Asked of every regular file the list names (see CheckFiles); null, every regular file
@@ -34,11 +34,12 @@ struct TPlayListLoadChecks
     std::function<void(const QString &message)> Report;
 };
 
-// Reads a playlist file into the file rows, with the items CheckPlayListClips keeps; each
-// item left out is reported. On failure the rows are left as they were and the reasons have
-// been reported. The schedule is the caller's to rebuild.
+// Reads a playlist file and hands the items CheckPlayListClips keeps to the rows' owner; each
+// item left out is reported once the owner has them (it rebuilds what follows the rows first,
+// so a report never meets the old rows). On failure the owner is not called and the reasons
+// have been reported.
 bool LoadPlayListRows(const QString &fileName,
-                      TClipList &fileList,
+                      IClipListOwner &owner,
                       const TPlayListLoadChecks &checks);
 
 // The messages, for callers that report them differently.

@@ -56,7 +56,7 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     , FGraph(std::make_unique<TTracingGraph>(*this, graph))
     , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
 {
-    // Noted for the next RebuildSchedule.
+    // Noted for the next RebuildSchedule; ReplaceList tells the sequencer itself.
     connect(&FFileList, &TClipList::Replaced, this, [this] { FRowsReplaced = true; });
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
         emit TraceLine(QStringLiteral("alarm ") + AlarmText());
@@ -130,9 +130,15 @@ bool TShow::Load(const QString &fileName)
     checks.Report = [this](const QString &message) {
         emit LoadProblem(message);
     };
-    const bool loaded = LoadPlayListRows(fileName, FFileList, checks);
-    RebuildSchedule();
-    return loaded;
+    return LoadPlayListRows(fileName, *this, checks);
+}
+
+void TShow::ReplaceList(std::vector<TClip> clips)
+{
+    FFileList.ReplaceAll(clips);
+    FRowsReplaced = false;
+    FSequencer->ListReplaced();
+    FSequencer->RebuildSchedule();
 }
 
 void TShow::RebuildSchedule()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playlist/ClipList.h"
+#include "playlist/ClipListOwner.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/ClockTicker.h"
 #include "schedule/DaySchedule.h"
@@ -21,7 +22,7 @@ class IMediaProbe;
 // FFmpeg probe, tests hand it fakes. The main window forwards the operator's commands here,
 // follows the sequencer's StateChanged and Stopped, and hears what happened through the
 // signals below, each meant for one audience.
-class TShow final : public QObject
+class TShow final : public QObject, public IClipListOwner
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TShow)
@@ -38,14 +39,18 @@ public:
     // here, as whoever owns the show may be half gone. A clean end calls Stop first.
     ~TShow() override;
 
-    // Loads a playlist file into the rows (missing and unplayable files left out, each told by
-    // LoadProblem) and rebuilds the schedule, the new rows replacing the old as RebuildSchedule
-    // says. False, with the rows unchanged and the reason told by LoadProblem, when it cannot.
+    // Loads a playlist file (missing and unplayable files left out, each told by LoadProblem
+    // once the new rows and schedule are in) and puts its clips in as ReplaceList does. False,
+    // with the rows unchanged and the reason told by LoadProblem, when it cannot.
     bool Load(const QString &fileName);
-    // After any change to the file list: see TSequencer::RebuildSchedule. Rows replaced
-    // wholesale since the last call (a load, New, every row deleted: whoever replaced the list)
-    // are first told to the sequencer as another list (TSequencer::ListReplaced), so a show that
-    // runs goes on with the new list's first constant-list row once the clip on screen ends.
+    // The one way a new list comes in (a load, New): the rows are replaced, the sequencer is
+    // told it has another list (TSequencer::ListReplaced), and the schedule is built anew and
+    // the alarm armed, in that order. A show that runs plays the clip on screen to its end,
+    // then the new list's first constant-list row.
+    void ReplaceList(std::vector<TClip> clips) override;
+    // After any other change to the file list: see TSequencer::RebuildSchedule. Deleting every
+    // row also replaces the list (the numbering starts again): since the last call, that is
+    // first told to the sequencer as another list, as ReplaceList does.
     void RebuildSchedule();
     TSequencer::TPlayResult Play();
     void Stop();
@@ -96,7 +101,8 @@ private:
     TClockTicker FTicker;
     std::unique_ptr<TTracingGraph> FGraph;
     std::unique_ptr<TSequencer> FSequencer;
-    // The rows were replaced since the last RebuildSchedule.
+    // The rows were replaced by other hands than ReplaceList's (every row deleted) since the
+    // last RebuildSchedule.
     bool FRowsReplaced = false;
     bool FWasWaiting = false;
     // "waiting" was traced, and no "resumed" since.

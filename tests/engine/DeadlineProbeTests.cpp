@@ -7,6 +7,7 @@
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
+#include "playlist/RowsOwner.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -154,7 +155,8 @@ TEST(DeadlineProbe, LoadingAPlayListLeavesOutFilesThatDoNotAnswer)
         reports << message;
     };
     TClipList rows;
-    ASSERT_TRUE(LoadPlayListRows(list, rows, checks));
+    TRowsOwner owner(rows);
+    ASSERT_TRUE(LoadPlayListRows(list, owner, checks));
     EXPECT_EQ(rows.Count(), 2);
     EXPECT_EQ(reports,
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",

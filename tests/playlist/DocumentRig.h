@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "RowsOwner.h"
 #include "ScriptedProbe.h"
 #include "playlist/PlayListDocument.h"
 #include "playlist/PlayListFormat.h"
@@ -20,8 +21,9 @@
 #include <mutex>
 #include <vector>
 
-// A window around the document that answers from a script and writes down what it was asked.
-class TFakeDocumentHost final : public IDocumentHost
+// A window around the document, and the operator it hands, that answers from a script and
+// writes down what it was asked.
+class TFakeDocumentHost final : public IDocumentHost, public IOperator
 {
 public:
     struct TAsked
@@ -34,20 +36,23 @@ public:
         QString Caption;
     };
 
-    int ShowMsg(const QString &text,
-                TMsgKind kind,
-                TMsgButtons buttons,
-                TMsgButton defaultButton,
-                TMsgButton cancelButton,
-                const QString &caption) override
+    IOperator &Operator() override { return *this; }
+    void DocumentChanged() override { ++Changes; }
+
+    int Ask(const TMsgRequest &request) override
     {
-        Asked.push_back({text, kind, buttons, defaultButton, cancelButton, caption});
+        Asked.push_back({request.Text,
+                         request.Kind,
+                         request.Buttons,
+                         request.DefaultButton,
+                         request.CancelButton,
+                         request.Caption});
         if (OnAsked)
             OnAsked();
-        if (buttons == TMsgButtons{mbOK})
+        if (request.Buttons == TMsgButtons{mbOK})
             return mrOk;
         if (Answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            ADD_FAILURE() << "unexpected question: " << request.Text.toStdString();
             return mrCancel;
         }
         const int answer = Answers.front();
@@ -63,13 +68,25 @@ public:
     {
         return Choose(choice, SaveRequests, SaveChoices);
     }
-
-    void RebuildSchedule() override { ++Rebuilds; }
-    void DocumentChanged() override { ++Changes; }
+    // The document never adds files or edits a clip.
+    QStringList ChooseMediaFiles(const TFileChoice &choice) override
+    {
+        ADD_FAILURE() << "unexpected file chooser: " << choice.Title.toStdString();
+        return {};
+    }
+    bool EditClip(TClip &, TFileCheck *) override
+    {
+        ADD_FAILURE() << "unexpected clip dialog";
+        return false;
+    }
 
     void ShowProgress(const QString &text) override { Progress << "show " + text; }
     void UpdateProgress(const QString &text) override { Progress << "update " + text; }
     void HideProgress() override { Progress << "hide"; }
+    void TellProblem(const QString &text) override
+    {
+        ADD_FAILURE() << "unexpected problem for the status bar: " << text.toStdString();
+    }
 
     // The texts of the messages and questions, in order.
     QStringList Texts() const
@@ -86,7 +103,6 @@ public:
     std::deque<std::optional<QString>> SaveChoices;
     std::vector<TFileChoice> OpenRequests;
     std::vector<TFileChoice> SaveRequests;
-    int Rebuilds = 0;
     int Changes = 0;
     std::function<void()> OnAsked;
     QStringList Progress;
@@ -128,7 +144,7 @@ protected:
             return TScriptedProbe::Result(fileName.endsWith(".txt") ? TProbeVerdict::Fail
                                                                     : TProbeVerdict::Ok);
         };
-        Doc = std::make_unique<TPlayListDocument>(Rows, Host, &Probe, Settings, Home());
+        Doc = std::make_unique<TPlayListDocument>(Rows, Owner, Host, &Probe, Settings, Home());
     }
 
     QString Home() const { return Dir.filePath("home"); }
@@ -189,6 +205,8 @@ protected:
     QTemporaryDir Dir;
     TSettings Settings;
     TClipList Rows;
+    // Counts the lists handed over: a load or New.
+    TRowsOwner Owner{Rows};
     TFakeDocumentHost Host;
     // Called on worker threads.
     TScriptedProbe Probe;

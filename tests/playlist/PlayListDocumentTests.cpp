@@ -48,7 +48,7 @@ TEST_F(PlayListDocument, LoadingNamesTheDocumentCleanWithItsRowsInFileOrder)
     EXPECT_TRUE(Doc->HasFileName());
     EXPECT_FALSE(Doc->Modified()) << "clean although rows were appended and an item left out";
     EXPECT_EQ(Doc->RecentFiles(), QStringList({list}));
-    EXPECT_EQ(Host.Rebuilds, 1);
+    EXPECT_EQ(Owner.Replacements, 1);
 
     // Saving at once writes the two rows.
     ASSERT_TRUE(Doc->SavePlayList());
@@ -133,8 +133,9 @@ TEST_F(PlayListDocument, ConfirmSaveAnswersCancelUnlessTheSaveItAskedForHappened
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TClipList rows;
+        TRowsOwner owner(rows);
         TFakeDocumentHost host;
-        TPlayListDocument doc(rows, host, nullptr, Settings, Home());
+        TPlayListDocument doc(rows, owner, host, nullptr, Settings, Home());
         rows.Append(TClip());
         host.Answers = {c.Answer};
         if (c.Answer == mrYes)
@@ -185,7 +186,7 @@ TEST_F(PlayListDocument, NewOpenAndReopenStopWhenTheSaveIsNotMade)
     };
     AddRow("a.avi");
     AddRow("b.avi");
-    const int rebuilds = Host.Rebuilds;
+    const int replacements = Owner.Replacements;
     for (const auto &[name, command] : commands) {
         for (const TAnswer &a : answers) {
             SCOPED_TRACE(std::string(name) + ", " + a.Name);
@@ -198,7 +199,7 @@ TEST_F(PlayListDocument, NewOpenAndReopenStopWhenTheSaveIsNotMade)
             EXPECT_TRUE(Doc->Modified());
             EXPECT_FALSE(Doc->HasFileName());
             EXPECT_TRUE(Host.OpenRequests.empty()) << "the open chooser is not shown";
-            EXPECT_EQ(Host.Rebuilds, rebuilds);
+            EXPECT_EQ(Owner.Replacements, replacements);
         }
     }
 }
@@ -212,7 +213,7 @@ TEST_F(PlayListDocument, NewEmptiesTheListWhenTheChangesMayGo)
     EXPECT_EQ(Doc->FileName(), "playlist.apl");
     EXPECT_FALSE(Doc->HasFileName());
     EXPECT_FALSE(Doc->Modified());
-    EXPECT_EQ(Host.Rebuilds, 2);
+    EXPECT_EQ(Owner.Replacements, 2);
     AddRow("again.avi");
     EXPECT_EQ(Rows.IdAt(0), 1) << "numbering restarts";
 }
@@ -334,7 +335,7 @@ TEST_F(PlayListDocument, AnUnreadableListShowsTheReadErrorUnderTheProgramTitleTh
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("object TPlayList\n  AVIList = <\n");
     }
-    const int rebuilds = Host.Rebuilds;
+    const int replacements = Owner.Replacements;
 
     EXPECT_FALSE(Doc->LoadPlayList(broken));
     ASSERT_EQ(Host.Asked.size(), 2u);
@@ -347,19 +348,19 @@ TEST_F(PlayListDocument, AnUnreadableListShowsTheReadErrorUnderTheProgramTitleTh
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi", "c.avi"}));
     EXPECT_TRUE(Doc->Modified());
     EXPECT_EQ(Doc->RecentFiles(), recent);
-    EXPECT_EQ(Host.Rebuilds, rebuilds + 1);
+    EXPECT_EQ(Owner.Replacements, replacements) << "the rows are not replaced";
 }
 
 TEST_F(PlayListDocument, AMissingListIsReportedAndChangesNothingElse)
 {
     const QString list = LoadAndModify();
-    const int rebuilds = Host.Rebuilds;
+    const int replacements = Owner.Replacements;
     const QString missing = Dir.filePath("none.apl");
     EXPECT_FALSE(Doc->LoadPlayList(missing));
     EXPECT_EQ(Host.Texts(), QStringList({"Не найден файл списка \"" + missing + "\"!"}));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi", "c.avi"}));
     EXPECT_EQ(Doc->FileName(), list);
-    EXPECT_EQ(Host.Rebuilds, rebuilds);
+    EXPECT_EQ(Owner.Replacements, replacements);
 }
 
 TEST_F(PlayListDocument, AListThatIsAFolderIsNoRegularFileAndKeepsItsRecentEntry)
@@ -484,8 +485,9 @@ TEST_F(PlayListDocument, CloseQuestions)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TClipList rows;
+        TRowsOwner owner(rows);
         TFakeDocumentHost host;
-        TPlayListDocument doc(rows, host, nullptr, Settings, Home());
+        TPlayListDocument doc(rows, owner, host, nullptr, Settings, Home());
         if (c.Modified)
             doc.SetModified();
         host.Answers.assign(c.Answers.begin(), c.Answers.end());

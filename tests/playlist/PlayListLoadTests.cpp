@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
+#include "RowsOwner.h"
 #include "ScriptedProbe.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
@@ -63,6 +64,7 @@ protected:
 
     QTemporaryDir Dir;
     TClipList Rows;
+    TRowsOwner Owner{Rows};
     TPlayListLoadChecks Checks;
     QStringList Reports;
     TScriptedProbe Probe;
@@ -83,7 +85,7 @@ TEST_F(PlayListLoad, LeavesOutMissingAndUnplayableFilesEachWithItsMessage)
     const QString b = Touch("b.avi");
     const QString list = Save({a, missing, text, "", Dir.path(), b});
 
-    ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
+    ASSERT_TRUE(LoadPlayListRows(list, Owner, Checks));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
     EXPECT_EQ(Rows.IdAt(1), 2) << "numbered afresh";
     EXPECT_EQ(Reports,
@@ -103,7 +105,7 @@ TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFileAndWhatDoesNotAnswer)
     const QString b = Touch("b.avi");
     const QString list = Save({a, fifo.Path(), "/dev/zero", stalled, b});
 
-    ASSERT_TRUE(LoadPlayListRows(list, Rows, Checks));
+    ASSERT_TRUE(LoadPlayListRows(list, Owner, Checks));
     EXPECT_EQ(Captions(), QStringList({"a.avi", "b.avi"}));
     EXPECT_EQ(Reports,
               QStringList({"Файл \"" + fifo.Path() + "\" не является обычным файлом!",
@@ -115,7 +117,7 @@ TEST_F(PlayListLoad, LeavesOutWhatIsNotARegularFileAndWhatDoesNotAnswer)
 
 TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
 {
-    ASSERT_TRUE(LoadPlayListRows(Save({Touch("a.avi")}), Rows, Checks));
+    ASSERT_TRUE(LoadPlayListRows(Save({Touch("a.avi")}), Owner, Checks));
     ASSERT_EQ(Captions(), QStringList({"a.avi"}));
 
     const QString missing = Dir.filePath("none.apl");
@@ -143,7 +145,7 @@ TEST_F(PlayListLoad, AFailedLoadLeavesTheRowsAsTheyWere)
                            TCase{huge, 1, "Файл списка \"" + huge + "\" слишком велик!"}}) {
         SCOPED_TRACE(c.FileName.toStdString());
         Reports.clear();
-        EXPECT_FALSE(LoadPlayListRows(c.FileName, Rows, Checks));
+        EXPECT_FALSE(LoadPlayListRows(c.FileName, Owner, Checks));
         ASSERT_EQ(Reports.size(), c.Messages) << Reports.join('\n').toStdString();
         EXPECT_EQ(Reports.last(), c.Last);
         EXPECT_EQ(Captions(), QStringList({"a.avi"}));

@@ -163,18 +163,18 @@ TEST_F(PlayListLoading, MessagesComeOnceTheNewRowsAndScheduleAreIn)
     const QString list = SaveList("list.apl", {Touch("a.avi"), Dir.filePath("gone.avi")});
     AddRow("old1.avi");
     AddRow("old2.avi");
-    Host.Rebuilds = 0;
+    Owner.Replacements = 0;
     int rowsAtMessage = -1;
-    int rebuildsAtMessage = -1;
+    int replacementsAtMessage = -1;
     bool cleanAtMessage = false;
     Host.OnAsked = [&] {
         rowsAtMessage = Rows.Count();
-        rebuildsAtMessage = Host.Rebuilds;
+        replacementsAtMessage = Owner.Replacements;
         cleanAtMessage = !Doc->Modified();
     };
     ASSERT_TRUE(Doc->LoadPlayList(list));
     EXPECT_EQ(rowsAtMessage, 1);
-    EXPECT_EQ(rebuildsAtMessage, 1);
+    EXPECT_EQ(replacementsAtMessage, 1);
     EXPECT_TRUE(cleanAtMessage);
 }
 

@@ -391,6 +391,41 @@ TEST_F(ShowTest, ASecondLoadWhileTheShowRunsPlaysTheNewListFromItsTopAfterTheCli
     EXPECT_TRUE(Show->Sequencer().Playing());
 }
 
+// A load's rows, schedule and alarm are all in before its first problem is told: whoever
+// hears it (a message box with its own event loop) meets no alarm of the old list.
+TEST_F(ShowTest, ALoadWhileTheShowRunsReplacesTheListOnceAndTellsItsProblemsAfter)
+{
+    ASSERT_TRUE(Show->Load(SavePlayList({{"red"}, {"green"}})));
+    Play();
+    int listReplaced = 0;
+    int scheduleReplaced = 0;
+    QObject::connect(&Show->FileList(), &TClipList::Replaced, [&] { ++listReplaced; });
+    QObject::connect(&Show->Schedule(), &TDaySchedule::Replaced, [&] { ++scheduleReplaced; });
+    struct TSeen
+    {
+        int ListReplaced;
+        int ScheduleReplaced;
+        int Rows;
+        QString Alarm;
+    };
+    std::vector<TSeen> seen;
+    QObject::connect(Show.get(), &TShow::LoadProblem, [&](const QString &) {
+        seen.push_back({listReplaced, scheduleReplaced, Show->FileList().Count(), AlarmText()});
+    });
+    ASSERT_TRUE(
+            Show->Load(SavePlayList({{"one"}, {"gone", nullptr, false}, {"news", "11:00:00"}})));
+    EXPECT_EQ(listReplaced, 1);
+    EXPECT_EQ(scheduleReplaced, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].ListReplaced, 1);
+    EXPECT_EQ(seen[0].ScheduleReplaced, 1);
+    EXPECT_EQ(seen[0].Rows, 2);
+    EXPECT_EQ(seen[0].Alarm, "11:00:00");
+    EXPECT_EQ(Graph.Current, "red") << "the clip on screen plays to its end";
+    Graph.End();
+    EXPECT_EQ(Graph.Current, "one");
+}
+
 TEST_F(ShowTest, TheEnginesOwnLinesGoToTheLog)
 {
     emit Graph.LogMessage("mpv/vo: no display");

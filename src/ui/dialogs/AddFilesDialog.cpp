@@ -1,6 +1,6 @@
 #include "ui/dialogs/AddFilesDialog.h"
 
-#include "playlist/PlayListDocument.h"
+#include "playlist/Operator.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,120 +2,79 @@
 
 #include "schedule/Show.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/DialogOperator.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/Themes.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/grid/TableModels.h"
+#include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/DigitalClock.h"
-#include "ui/mainwindow/PathElide.h"
+#include "ui/mainwindow/PlayListPanes.h"
+#include "ui/mainwindow/StatusAndTray.h"
 #include "ui/mainwindow/WindowLayout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWindow>
-
-struct TMainForm::TCommandSpec
-{
-    const char *Name;
-    const char *Caption; // also the hint
-    QKeySequence Shortcut;
-    TActionPicture Picture;
-    TMenu Menu;
-    void (TMainForm::*Handler)();
-    bool SeparatorBefore = false;
-    bool Checkable = false;
-};
-
-const std::array<TMainForm::TCommandSpec, TMainForm::CommandCount> &TMainForm::CommandTable()
-{
-    using P = TActionPicture;
-    using M = TMenu;
-    using F = TMainForm;
-    const auto ctrl = [](Qt::Key key) {
-        return QKeySequence(Qt::CTRL | key);
-    };
-    static const std::array<TCommandSpec, CommandCount> table{{
-            {"afNew", "Новый", ctrl(Qt::Key_N), P::New, M::File, &F::afNewExecute},
-            {"afOpen", "Открыть", ctrl(Qt::Key_O), P::Open, M::File, &F::afOpenExecute},
-            {"afSave", "Сохранить", ctrl(Qt::Key_S), P::Save, M::File, &F::afSaveExecute},
-            {"afSaveAs", "Сохранить как...", {}, P::SaveAs, M::File, &F::afSaveAsExecute},
-            {"afOptions", "Опции", {}, P::Options, M::File, &F::afOptionsExecute, true},
-            {"afExit", "Выход", {}, P::Exit, M::File, &F::afExitExecute, true},
-            {"acAddN", "Добавить несколько", {}, P::AddN, M::Clip, &F::acAddNExecute},
-            {"acAddFile", "Добавить", ctrl(Qt::Key_P), P::AddFile, M::Clip, &F::acAddFileExecute},
-            {"acDeleteFile",
-             "Удалить",
-             ctrl(Qt::Key_M),
-             P::DeleteFile,
-             M::Clip,
-             &F::acDeleteFileExecute},
-            {"acEditFile",
-             "Изменить",
-             ctrl(Qt::Key_E),
-             P::EditFile,
-             M::Clip,
-             &F::acEditFileExecute},
-            {"acSelectAll",
-             "Выделить все",
-             ctrl(Qt::Key_A),
-             P::SelectAll,
-             M::Clip,
-             &F::acSelectAllExecute},
-            {"acVideo",
-             "Видео",
-             ctrl(Qt::Key_V),
-             P::Video,
-             M::Clip,
-             &F::acVideoExecute,
-             true,
-             true},
-            {"acPlay", "Пуск", QKeySequence(Qt::Key_F3), P::Play, M::Clip, &F::acPlayExecute, true},
-            {"acStop", "Стоп", QKeySequence(Qt::Key_F4), P::Stop, M::Clip, &F::acStopExecute},
-            {"ahAbout", "О программе...", {}, P::About, M::Help, &F::ahAboutExecute},
-    }};
-    return table;
-}
 
 TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
     : QMainWindow(parent)
     , FShow(show)
     , FThemes(themes)
     , FOptions(options)
+    , FDialogOperator(std::make_unique<TDialogOperator>(
+              this, FOptions.Probe, [this](const QString &text) { ShowProblem(text); }))
+    , FUnattendedOperator([this](const QString &text) { ShowProblem(text); })
+    , FOperator(FOptions.Operator ? *FOptions.Operator : *FDialogOperator,
+                FUnattendedOperator,
+                [this] { return FUnattended || FClosingWithoutQuestions; })
 {
     setWindowTitle(QStringLiteral("Сеансор"));
     setWindowIcon(ProgramIcon());
     setObjectName(QStringLiteral("MainForm"));
-    CreateActions();
-    CreateMenusAndToolBars();
-    CreateClientArea();
-    CreateStatusBar();
-    CreateTrayIcon();
+    FCommands = std::make_unique<TCommandBar>(
+            *this,
+            [this](TCommand command) { Run(command); },
+            [this] { return FDocument->RecentFiles(); },
+            [this](const QString &entry) { mfReopenStrClick(entry); });
+    FPanes = new TPlayListPanes(
+            FShow,
+            FSettings,
+            [this](const std::vector<int> &rows, int target, bool checkOnly) {
+                return MoveRecords(rows, target, checkOnly);
+            },
+            this);
+    FPanes->FileGrid().installEventFilter(this);
+    connect(&FPanes->FileGrid(),
+            &QAbstractItemView::doubleClicked,
+            this,
+            &TMainForm::DBGridDblClick);
+    setCentralWidget(FPanes);
+    FStatus = std::make_unique<TStatusAndTray>(*this);
     resize(DesignedClientSize);
     // Placed where the window was designed until its stored layout says otherwise.
     move(284, 188);
 
-    FDocument = std::make_unique<TPlayListDocument>(
-            FShow.FileList(),
-            static_cast<IDocumentHost &>(*this),
-            FOptions.Probe,
-            FSettings,
-            FOptions.HomeDir);
+    FDocument = std::make_unique<TPlayListDocument>(FShow.FileList(),
+                                                    FShow,
+                                                    static_cast<IDocumentHost &>(*this),
+                                                    FOptions.Probe,
+                                                    FSettings,
+                                                    FOptions.HomeDir);
+    FEditor = std::make_unique<TListEditor>(
+            FShow.FileList(), *FDocument, FOptions.Probe, FOptions.HomeDir);
     // Changes to the file rows that the window follows: the operator's edits in the grid
     // rebuild the schedule, and the commands follow the current row and the list's emptiness.
     TClipList &files = FShow.FileList();
@@ -128,7 +87,7 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
         else
             FileListChanged();
     });
-    connect(DBGrid->selectionModel(),
+    connect(FPanes->FileGrid().selectionModel(),
             &QItemSelectionModel::currentRowChanged,
             this,
             &TMainForm::UpdateActions);
@@ -140,15 +99,13 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     FLayout->SetRecentFiles = [this](const QStringList &files) {
         FDocument->SetRecentFiles(files);
     };
-    connect(FLayout, &TWindowLayout::WriteFailed, this, [this](const QString &message) {
-        ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {});
-    });
+    connect(FLayout, &TWindowLayout::WriteFailed, this, &TMainForm::Error);
 
     if (FOptions.VideoForm) {
         FOptions.VideoForm->installEventFilter(this);
         // The operator may have clicked the picture last: the commands' keys work there too.
         // The grid's own keys (Insert, Delete, Enter) stay the grid's.
-        FOptions.VideoForm->addActions({FActions.begin(), FActions.end()});
+        FOptions.VideoForm->addActions({FCommands->Actions().begin(), FCommands->Actions().end()});
     }
     if (FOptions.VideoLayout) {
         connect(FOptions.VideoLayout,
@@ -170,187 +127,53 @@ TMainForm::~TMainForm()
     disconnect(FLayout, nullptr, this, nullptr);
     FLayout->FormDestroy();
     // The grids go before the document and the tables' listeners they hold.
-    delete Splitter;
-    Splitter = nullptr;
+    delete FPanes;
+    FPanes = nullptr;
 }
 
-void TMainForm::CreateActions()
+void TMainForm::Run(TCommand command)
 {
-    const auto &table = CommandTable();
-    for (int c = 0; c < CommandCount; ++c) {
-        const TCommandSpec &spec = table[size_t(c)];
-        auto *action
-                = new QAction(ActionPicture(spec.Picture), QString::fromUtf8(spec.Caption), this);
-        action->setObjectName(QString::fromLatin1(spec.Name));
-        action->setToolTip(action->text());
-        action->setShortcut(spec.Shortcut);
-        action->setCheckable(spec.Checkable);
-        // The window's shortcuts work wherever the focus is in it, the grids included.
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        const auto handler = spec.Handler;
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        FActions[size_t(c)] = action;
-    }
-}
-
-void TMainForm::CreateMenusAndToolBars()
-{
-    static const char *const Titles[] = {"Файл", "Клип", "Помощь"};
-    static const char *const MenuNames[] = {"mFile", "mClip", "mHelp"};
-    static const char *const BarNames[] = {"tbFile", "tbClip", "tbHelp"};
-    for (int m = 0; m < 3; ++m) {
-        const QString title = QString::fromUtf8(Titles[m]);
-        FMenus[size_t(m)] = menuBar()->addMenu(title);
-        FMenus[size_t(m)]->setObjectName(QString::fromLatin1(MenuNames[m]));
-        QToolBar *bar = addToolBar(title);
-        bar->setObjectName(QString::fromLatin1(BarNames[m]));
-        bar->setIconSize(QSize(20, 20));
-        FToolBars[size_t(m)] = bar;
-    }
-    FRecentMenu = new QMenu(QStringLiteral("Недавние списки"), this);
-    FRecentMenu->setObjectName(QStringLiteral("mfReopenStr"));
-    connect(FRecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillRecentMenu);
-
-    const auto &table = CommandTable();
-    for (int c = 0; c < CommandCount; ++c) {
-        const TCommandSpec &spec = table[size_t(c)];
-        QMenu *menu = FMenus[size_t(spec.Menu)];
-        QToolBar *bar = FToolBars[size_t(spec.Menu)];
-        if (spec.SeparatorBefore) {
-            menu->addSeparator();
-            bar->addSeparator();
-        }
-        menu->addAction(FActions[size_t(c)]);
-        if (c != afOpen) {
-            bar->addAction(FActions[size_t(c)]);
-            continue;
-        }
-        // "Открыть" is a split button: its arrow drops the recent playlists.
-        FRecentMenu->menuAction()->setObjectName(QStringLiteral("mfOpenRecent"));
-        menu->addMenu(FRecentMenu);
-        FOpenButton = new QToolButton(bar);
-        FOpenButton->setObjectName(QStringLiteral("mfOpen"));
-        FOpenButton->setDefaultAction(FActions[size_t(c)]);
-        FOpenButton->setMenu(FRecentMenu);
-        FOpenButton->setPopupMode(QToolButton::MenuButtonPopup);
-        FOpenButton->setIconSize(bar->iconSize());
-        bar->addWidget(FOpenButton);
-    }
-}
-
-void TMainForm::CreateClientArea()
-{
-    Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setOpaqueResize(true);
-    Splitter->setChildrenCollapsible(false);
-    Splitter->setHandleWidth(3);
-    Splitter->setStyleSheet(
-            QStringLiteral("QSplitter::handle { background-color: palette(highlight); }"));
-
-    GroupBoxPlayList = new QGroupBox(QStringLiteral("Список проигрывания:"), Splitter);
-    GroupBoxPlayList->setObjectName(QStringLiteral("GroupBoxPlayList"));
-    auto *playListLayout = new QVBoxLayout(GroupBoxPlayList);
-    playListLayout->setContentsMargins(2, 2, 2, 2);
-    DBGrid = new TDataGrid(GroupBoxPlayList);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FFileModel = new TFileListModel(FShow.FileList(), this);
-    DBGrid->setModel(FFileModel);
-    DBGrid->SetFooterText(TFileListModel::Active, QStringLiteral("Всего:"));
-    DBGrid->SetFooterRowCount(TFileListModel::Caption);
-    FFileLink
-            = new TGridCursorLink(DBGrid, FFileModel, TGridCursorLink::TAfterReset::FirstRow, this);
-    DBGrid->SetMoveRows([this](const std::vector<int> &rows, int target, bool checkOnly) {
-        return MoveRecords(rows, target, checkOnly);
-    });
-    DBGrid->installEventFilter(this);
-    connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TMainForm::DBGridDblClick);
-    playListLayout->addWidget(DBGrid);
-
-    GroupBoxSchedule = new QGroupBox(QStringLiteral("Расписание:"), Splitter);
-    GroupBoxSchedule->setObjectName(QStringLiteral("GroupBoxSchedule"));
-    GroupBoxSchedule->setMinimumWidth(1);
-    auto *scheduleLayout = new QVBoxLayout(GroupBoxSchedule);
-    scheduleLayout->setContentsMargins(2, 2, 2, 2);
-    scheduleLayout->setSpacing(0);
-    DBGridSchedule = new TDataGrid(GroupBoxSchedule);
-    DBGridSchedule->setObjectName(QStringLiteral("DBGridSchedule"));
-    DBGridSchedule->setSelectionMode(QAbstractItemView::SingleSelection);
-    FScheduleModel = new TScheduleModel(FShow.Schedule(), this);
-    DBGridSchedule->setModel(FScheduleModel);
-    // A schedule built anew keeps the row the operator was looking at, by its number; one seen
-    // for the first time is shown from its start.
-    FScheduleLink = new TGridCursorLink(
-            DBGridSchedule, FScheduleModel, TGridCursorLink::TAfterReset::SameRow, this);
-    connect(DBGridSchedule,
-            &QAbstractItemView::doubleClicked,
-            this,
-            &TMainForm::DBGridScheduleDblClick);
-    scheduleLayout->addWidget(DBGridSchedule);
-    FClock = new TDigitalClock(FShow.Clock().TimeSource(), GroupBoxSchedule);
-    FClock->setObjectName(QStringLiteral("Clock"));
-    scheduleLayout->addWidget(FClock);
-
-    Splitter->addWidget(GroupBoxPlayList);
-    Splitter->addWidget(GroupBoxSchedule);
-    // The playlist takes what the window gains; the schedule keeps its width.
-    Splitter->setStretchFactor(0, 1);
-    Splitter->setStretchFactor(1, 0);
-    Splitter->setSizes({DesignedClientSize.width() - ScheduleWidth, ScheduleWidth});
-    setCentralWidget(Splitter);
-    SetRowColors();
-}
-
-void TMainForm::CreateStatusBar()
-{
-    static constexpr int Widths[] = {60, 300, 0};
-    statusBar()->setSizeGripEnabled(true);
-    for (int p = 0; p < 3; ++p) {
-        auto *panel = new QLabel(this);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(p));
-        if (Widths[p] > 0)
-            panel->setFixedWidth(Widths[p]);
-        FStatusPanels[size_t(p)] = panel;
-        statusBar()->addWidget(panel, Widths[p] > 0 ? 0 : 1);
-    }
-    FStatusPanels[0]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    FStatusPanels[0]->setAlignment(Qt::AlignCenter);
-}
-
-void TMainForm::CreateTrayIcon()
-{
-    FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
-    connect(FTrayIcon,
-            &QSystemTrayIcon::activated,
-            this,
-            [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(int(reason)); });
-    FTrayIcon->show();
+    static constexpr std::array<void (TMainForm::*)(), CommandCount> Handlers{
+            &TMainForm::afNewExecute,
+            &TMainForm::afOpenExecute,
+            &TMainForm::afSaveExecute,
+            &TMainForm::afSaveAsExecute,
+            &TMainForm::afOptionsExecute,
+            &TMainForm::afExitExecute,
+            &TMainForm::acAddNExecute,
+            &TMainForm::acAddFileExecute,
+            &TMainForm::acDeleteFileExecute,
+            &TMainForm::acEditFileExecute,
+            &TMainForm::acSelectAllExecute,
+            &TMainForm::acVideoExecute,
+            &TMainForm::acPlayExecute,
+            &TMainForm::acStopExecute,
+            &TMainForm::ahAboutExecute,
+    };
+    (this->*Handlers[size_t(command)])();
 }
 
 void TMainForm::ConnectShow()
 {
     TSequencer &sequencer = FShow.Sequencer();
     connect(&sequencer, &TSequencer::StateChanged, this, [this] {
-        RepaintPlayingRows();
+        FPanes->RepaintPlayingRows();
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
-        // A file of an unattended Play may fail a moment after the start has returned.
+        // A file of an unattended Play may fail a moment after the start has returned: nobody
+        // was there to press Play.
         if (FUnattended || FPlayUnattended) {
-            ShowProblem(message);
+            FUnattendedOperator.TellProblem(message);
             return;
         }
         // The box waits for the event loop: opened here, inside the engine's news, its own
         // event loop would run the engine's next news before this has returned.
         QMetaObject::invokeMethod(
-                this,
-                [this, message] { ShowMsg(message, mkError, {mbOK}, mbOK, mbOK, {}); },
-                Qt::QueuedConnection);
+                this, [this, message] { Error(message); }, Qt::QueuedConnection);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
-    connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
+    connect(&FShow.Ticker(), &TClockTicker::Tick, &FPanes->Clock(), &TDigitalClock::Refresh);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -370,7 +193,7 @@ void TMainForm::FormShow()
         ShowSettingsProblem(loaded.Error());
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
-    SetRowColors();
+    FPanes->SetRowColors();
     // Empty rows, an empty schedule and an untitled, clean document.
     FDocument->NewPlayList();
     UpdateActions();
@@ -413,17 +236,12 @@ void TMainForm::FormClose()
         if (FOptions.VideoLayout)
             FOptions.VideoLayout->PutClosingSection(ini);
     });
-    if (!saved && NewSettingsProblem(saved.Error())) {
-        if (FClosingWithoutQuestions)
-            ShowProblem(saved.Error());
-        else
-            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
-    }
+    if (!saved && NewSettingsProblem(saved.Error()))
+        Error(saved.Error());
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
     FShow.Stop();
-    if (FTrayIcon)
-        FTrayIcon->hide();
+    FStatus->HideTrayIcon();
     QApplication::quit();
 }
 
@@ -458,46 +276,21 @@ void TMainForm::ShowSettingsProblem(const QString &text)
 void TMainForm::WriteSettings()
 {
     // The program goes on (or closes) without them; the operator learns why.
-    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved) {
-        if (FClosingWithoutQuestions)
-            ShowProblem(saved.Error());
-        else
-            ShowMsg(saved.Error(), mkError, {mbOK}, mbOK, mbOK, {});
-    }
+    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved)
+        Error(saved.Error());
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
-        return;
-    // Minimised, the program is reached through its tray icon, and leaves the task bar free;
-    // without a tray the task bar entry is the only way back, so it stays.
-    if (FTrayIcon && QSystemTrayIcon::isSystemTrayAvailable())
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
-                hide();
-        });
-}
-
-void TMainForm::TrayIconActivated(int reason)
-{
-    // Some tray hosts send only a single click.
-    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-        RestoreFromTray();
-}
-
-void TMainForm::RestoreFromTray()
-{
-    showNormal();
-    raise();
-    activateWindow();
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        FStatus->Minimised();
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The grid gets the key as well.
-    if (watched == DBGrid && event->type() == QEvent::KeyPress)
+    if (watched == &FPanes->FileGrid() && event->type() == QEvent::KeyPress)
         DBGridKeyDown(static_cast<QKeyEvent *>(event));
     if (watched == FOptions.VideoForm
         && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
@@ -522,76 +315,25 @@ void TMainForm::UpdateActions()
     Action(acPlay)->setEnabled(!empty && !playing);
     Action(acStop)->setEnabled(playing);
     const bool readOnly = playing || loading;
-    FFileModel->SetReadOnly(readOnly);
-    DBGrid->setDragEnabled(!readOnly);
-    DBGrid->setAcceptDrops(!readOnly);
+    FPanes->FileModel().SetReadOnly(readOnly);
+    FPanes->FileGrid().setDragEnabled(!readOnly);
+    FPanes->FileGrid().setAcceptDrops(!readOnly);
     // A load replaces the rows: nothing else touches the document until it has.
     for (const TCommand command : {afNew, afOpen, afSaveAs})
         Action(command)->setEnabled(!loading);
-    FOpenButton->setEnabled(!loading);
+    FCommands->OpenButton()->setEnabled(!loading);
 }
 
 void TMainForm::UpdateStatus()
 {
-    StatusPanel(0).setText(FDocument && FDocument->Modified() ? QStringLiteral("Изменен")
-                                                              : QString());
-    const QString fileName = FDocument ? FDocument->FileName() : TPlayListDocument::UntitledName();
-    QLabel &panel = StatusPanel(1);
-    panel.setText(ElidePath(fileName, panel.fontMetrics(), panel.contentsRect().width()));
-    panel.setToolTip(fileName);
+    FStatus->ShowDocument(FDocument && FDocument->Modified(),
+                          FDocument ? FDocument->FileName() : TPlayListDocument::UntitledName());
 }
 
 void TMainForm::ShowProblem(const QString &text)
 {
-    StatusPanel(2).setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text);
-    StatusPanel(2).setToolTip(text);
+    FStatus->ShowProblem(text);
     emit Logged(text);
-}
-
-TPlaybackMark TMainForm::PlaybackMark() const
-{
-    const TSequencer &sequencer = FShow.Sequencer();
-    return {sequencer.Playing(), sequencer.CurFileID(), sequencer.CurScheduleID()};
-}
-
-void TMainForm::SetRowColors()
-{
-    FPainted = PlaybackMark();
-    const TClipList &files = FShow.FileList();
-    FFileModel->SetRowColor([this, &files](int row) -> std::optional<QColor> {
-        const auto color
-                = FileRowColor(files.IdAt(row), files.At(row).Schedule, FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
-    });
-    const TDaySchedule &schedule = FShow.Schedule();
-    FScheduleModel->SetRowColor([this, &schedule](int row) -> std::optional<QColor> {
-        const TScheduleRow &r = schedule.At(row);
-        const auto color = ScheduleRowColor(r.ScheduleID, r.FileID, FPainted, FSettings);
-        return color ? std::optional<QColor>(ColorFromTColor(*color)) : std::nullopt;
-    });
-}
-
-void TMainForm::RepaintPlayingRows()
-{
-    const TPlaybackMark before = FPainted;
-    const TPlaybackMark now = PlaybackMark();
-    if (before.Playing == now.Playing && before.CurFileID == now.CurFileID
-        && before.CurScheduleID == now.CurScheduleID)
-        return;
-    FPainted = now;
-    // The rows that had the playing colour and those that get it: no other row changes.
-    std::vector<int> fileRows;
-    for (const int id : {before.CurFileID, now.CurFileID}) {
-        if (const int row = FShow.FileList().RowOfId(id); row >= 0)
-            fileRows.push_back(row);
-    }
-    std::vector<int> scheduleRows;
-    for (const int id : {before.CurScheduleID, now.CurScheduleID}) {
-        if (const int row = FShow.Schedule().RowOfScheduleID(id); row >= 0)
-            scheduleRows.push_back(row);
-    }
-    FFileModel->RepaintRows(fileRows);
-    FScheduleModel->RepaintRows(scheduleRows);
 }
 
 void TMainForm::afNewExecute()
@@ -627,7 +369,7 @@ void TMainForm::afOptionsExecute()
         WriteSettings();
     FThemes.SwitchTo(FSettings.CurrentThemeName);
     ApplyColorScheme(this);
-    SetRowColors();
+    FPanes->SetRowColors();
 }
 
 void TMainForm::afExitExecute()
@@ -654,19 +396,15 @@ void TMainForm::acPlayExecute()
     FPlayUnattended = FUnattended;
     // The operator has seen the last problem; an unattended start keeps those of its load.
     if (!FUnattended) {
-        StatusPanel(2).clear();
-        StatusPanel(2).setToolTip({});
+        FStatus->ClearProblem();
     }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
         // Nothing went wrong: the list has nothing to loop yet.
-        if (FUnattended)
-            ShowProblem(played.Message);
-        else
-            ShowMsg(played.Message, mkInformation, {mbOK}, mbOK, mbOK, {});
+        Operator().Ask({played.Message, mkInformation, {mbOK}, mbOK, mbOK, {}});
     } else if (const int row = FShow.FileList().RowOfId(FShow.Sequencer().ListFileID()); row >= 0) {
         // The file grid shows where the show began.
-        FFileLink->SetCurrentRow(row);
+        FPanes->FileLink().SetCurrentRow(row);
     }
     UpdateActions();
 }
@@ -680,20 +418,6 @@ void TMainForm::acStopExecute()
 void TMainForm::ahAboutExecute()
 {
     ShowAbout();
-}
-
-void TMainForm::FillRecentMenu()
-{
-    FRecentMenu->clear();
-    for (const QString &entry : FDocument->RecentFiles()) {
-        // The entry's own "&" stays a character; opening it drops the first one.
-        QString text = entry;
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *action = FRecentMenu->addAction(text);
-        connect(action, &QAction::triggered, this, [this, entry] { mfReopenStrClick(entry); });
-    }
-    if (FRecentMenu->isEmpty())
-        FRecentMenu->addAction(QStringLiteral("(пусто)"))->setEnabled(false);
 }
 
 void TMainForm::mfReopenStrClick(const QString &entry)
@@ -722,26 +446,4 @@ bool TMainForm::StartUnattended(const QString &fileName)
     }
     FUnattended = false;
     return loaded && FShow.Sequencer().Playing();
-}
-
-void TMainForm::DBGridScheduleDblClick(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    const int fileID = FShow.Schedule().At(index.row()).FileID;
-    if (fileID == 0)
-        return;
-    if (const int row = FShow.FileList().RowOfId(fileID); row >= 0)
-        FFileLink->SetCurrentRow(row);
-}
-
-void TMainForm::FileListChanged()
-{
-    // A load or a command fills the rows itself and rebuilds once at its end; what is left is
-    // the operator ticking a check box in the grid, which takes effect at once.
-    if (FLoading || (FDocument && FDocument->Loading()))
-        return;
-    RebuildSchedule();
-    UpdateActions();
-    UpdateStatus();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "playlist/ListEditing.h"
-#include "playlist/PlayListDocument.h"
 #include "playlist/FileCheck.h"
+#include "playlist/ListEditor.h"
+#include "playlist/PlayListDocument.h"
 #include "playlist/Settings.h"
-#include "schedule/RowHighlight.h"
-#include "ui/mainwindow/ActionPictures.h"
+#include "ui/mainwindow/CommandBar.h"
+#include "ui/mainwindow/PlayListPanes.h"
+#include "ui/mainwindow/StatusAndTray.h"
 
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QSet>
 
@@ -17,15 +17,11 @@
 #include <optional>
 
 class QAction;
-class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QMenu;
-class QSplitter;
 class QSystemTrayIcon;
-class QToolBar;
-class QToolButton;
 class TDataGrid;
+class TDialogOperator;
 class TDigitalClock;
 class TFileListModel;
 class TGridCursorLink;
@@ -38,32 +34,11 @@ class TWindowLayout;
 // menus and toolbars of the command table, and the status bar. It owns the playlist document
 // and drives the show it is handed; the show, the video window and the theme registry are the
 // program's, made before it.
-class TMainForm final : public QMainWindow, private IDocumentHost
+class TMainForm final : public QMainWindow, public TMainCommands, private IDocumentHost
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMainForm)
 public:
-    // The commands, in the order of the command table.
-    enum TCommand : int {
-        afNew,
-        afOpen,
-        afSave,
-        afSaveAs,
-        afOptions,
-        afExit,
-        acAddN,
-        acAddFile,
-        acDeleteFile,
-        acEditFile,
-        acSelectAll,
-        acVideo,
-        acPlay,
-        acStop,
-        ahAbout,
-        CommandCount
-    };
-    enum class TMenu { File, Clip, Help };
-
     struct TOptions
     {
         QString IniFileName;
@@ -78,18 +53,14 @@ public:
         // operator adds and the clip dialog's. Called on worker threads, several at once (see
         // CheckFiles). Null, every regular file plays and measures 0.
         IMediaProbe *Probe = nullptr;
-        // Stand-ins for the dialogs, for tests: the answer to a message, and the file chosen in
-        // a chooser (`save` for the save dialog).
-        std::function<int(const TMsgRequest &request)> Ask;
-        std::function<std::optional<QString>(const TFileChoice &choice, bool save)> ChooseFile;
-        // The files chosen in the dialog that adds several (none: cancelled), and the clip
-        // dialog with its answer and its measure of the file.
-        std::function<QStringList(const TFileChoice &choice)> ChooseFiles;
-        std::function<bool(TClip &clip, TFileCheck *checked)> EditClip;
+        // Who answers the messages, the choosers, the clip dialog and shows the banner while
+        // someone is at the screen: null, the person through the dialogs; tests hand a
+        // stand-in, which must outlive the window.
+        IOperator *Operator = nullptr;
     };
 
-    static constexpr QSize DesignedClientSize{881, 602};
-    static constexpr int ScheduleWidth = 349;
+    static constexpr QSize DesignedClientSize{TPlayListPanes::DesignedWidth, 602};
+    static constexpr int ScheduleWidth = TPlayListPanes::ScheduleWidth;
 
     TMainForm(TShow &show,
               TThemeRegistry &themes,
@@ -113,17 +84,17 @@ public:
 
     TPlayListDocument &Document() { return *FDocument; }
     const TSettings &Settings() const { return FSettings; }
-    QAction *Action(TCommand command) const { return FActions[size_t(command)]; }
-    QMenu *Menu(TMenu menu) const { return FMenus[size_t(menu)]; }
-    QToolBar *ToolBar(TMenu menu) const { return FToolBars[size_t(menu)]; }
-    QMenu *RecentMenu() const { return FRecentMenu; }
-    TDataGrid &FileGrid() const { return *DBGrid; }
-    TDataGrid &ScheduleGrid() const { return *DBGridSchedule; }
-    TFileListModel &FileModel() const { return *FFileModel; }
-    TScheduleModel &ScheduleModel() const { return *FScheduleModel; }
-    TDigitalClock &Clock() const { return *FClock; }
-    QLabel &StatusPanel(int panel) const { return *FStatusPanels[size_t(panel)]; }
-    QSystemTrayIcon *TrayIcon() const { return FTrayIcon; }
+    QAction *Action(TCommand command) const { return FCommands->Action(command); }
+    QMenu *Menu(TMenu menu) const { return FCommands->Menu(menu); }
+    QToolBar *ToolBar(TMenu menu) const { return FCommands->ToolBar(menu); }
+    QMenu *RecentMenu() const { return FCommands->RecentMenu(); }
+    TDataGrid &FileGrid() const { return FPanes->FileGrid(); }
+    TDataGrid &ScheduleGrid() const { return FPanes->ScheduleGrid(); }
+    TFileListModel &FileModel() const { return FPanes->FileModel(); }
+    TScheduleModel &ScheduleModel() const { return FPanes->ScheduleModel(); }
+    TDigitalClock &Clock() const { return FPanes->Clock(); }
+    QLabel &StatusPanel(int panel) const { return FStatus->Panel(panel); }
+    QSystemTrayIcon *TrayIcon() const { return FStatus->TrayIcon(); }
 
     void UpdateActions();
     void UpdateStatus();
@@ -147,14 +118,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct TCommandSpec;
-    static const std::array<TCommandSpec, CommandCount> &CommandTable();
-
-    void CreateActions();
-    void CreateMenusAndToolBars();
-    void CreateClientArea();
-    void CreateStatusBar();
-    void CreateTrayIcon();
+    // The handler of each command.
+    void Run(TCommand command);
     void ConnectShow();
 
     void FormShow();
@@ -179,57 +144,44 @@ private:
     void ahAboutExecute();
     void mfReopenStrClick(const QString &entry);
 
-    // List editing.
-    void AddFile();
-    void AddFiles();
-    void EditFile();
-    void DeleteFiles();
+    // Runs a list command with the rows' signals held back (the command rebuilds once at its
+    // end) and makes the row it names current.
+    void RunEdit(const std::function<std::optional<int>()> &edit);
     bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    bool RunClipDialog(TClip &clip, TFileCheck *checked);
     // The file rows changed by other hands than a command's: the operator ticked a check box
     // in the grid, or a list was loaded without the document.
     void FileListChanged();
     // After a command changed the rows: the schedule, the commands and the status bar.
     void ListChanged();
-    QStringList ChooseMediaFiles(const TFileChoice &choice);
+    // After the rows changed in place: the day's schedule is built anew from them.
+    void RebuildSchedule();
     void DBGridKeyDown(QKeyEvent *event);
     void DBGridDblClick(const QModelIndex &index);
-    // The file dialogs for clips start where the operator last took one.
-    QString ClipFolder() const;
-    void FillRecentMenu();
-    void DBGridScheduleDblClick(const QModelIndex &index);
-    void TrayIconActivated(int reason);
-    void RestoreFromTray();
 
-    // The playing colour moves: only the rows whose colour changes are repainted.
-    void RepaintPlayingRows();
-    void SetRowColors();
-    TPlaybackMark PlaybackMark() const;
     void WriteSettings();
     // Whether a problem of the settings file has not been told yet this run; it counts as told
     // from now on.
     bool NewSettingsProblem(const QString &text);
 
+    // An error message with "OK" for whoever is asked now.
+    void Error(const QString &text);
+
     // IDocumentHost
-    int ShowMsg(const QString &text,
-                TMsgKind kind,
-                TMsgButtons buttons,
-                TMsgButton defaultButton,
-                TMsgButton cancelButton,
-                const QString &caption) override;
-    std::optional<QString> ChooseOpenFile(const TFileChoice &choice) override;
-    std::optional<QString> ChooseSaveFile(const TFileChoice &choice) override;
-    void RebuildSchedule() override;
+    // The person's operator, or the unattended one while nobody is at the screen (an
+    // unattended start) or the program closes without questions.
+    IOperator &Operator() override { return FOperator; }
     void DocumentChanged() override;
-    void ShowProgress(const QString &text) override;
-    void UpdateProgress(const QString &text) override;
-    void HideProgress() override;
 
     TShow &FShow;
     TThemeRegistry &FThemes;
     TOptions FOptions;
     TSettings FSettings;
+    std::unique_ptr<TDialogOperator> FDialogOperator;
+    // Each text to the status bar and the log.
+    TUnattendedOperator FUnattendedOperator;
+    TSwitchedOperator FOperator;
     std::unique_ptr<TPlayListDocument> FDocument;
+    std::unique_ptr<TListEditor> FEditor;
     TWindowLayout *FLayout = nullptr;
     // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
     bool FUnattended = false;
@@ -242,26 +194,9 @@ private:
     bool FInCloseQuery = false;
     // A command writes rows itself: the rows it changes rebuild nothing until it is done.
     bool FLoading = false;
-    QString FClipFolder;
     QSet<QString> FSettingsProblems;
-    // What the grids were last painted with.
-    TPlaybackMark FPainted;
 
-    std::array<QAction *, CommandCount> FActions{};
-    std::array<QMenu *, 3> FMenus{};
-    std::array<QToolBar *, 3> FToolBars{};
-    QMenu *FRecentMenu = nullptr;
-    QToolButton *FOpenButton = nullptr;
-    QGroupBox *GroupBoxPlayList = nullptr;
-    QGroupBox *GroupBoxSchedule = nullptr;
-    QSplitter *Splitter = nullptr;
-    TDataGrid *DBGrid = nullptr;
-    TDataGrid *DBGridSchedule = nullptr;
-    TFileListModel *FFileModel = nullptr;
-    TScheduleModel *FScheduleModel = nullptr;
-    TGridCursorLink *FFileLink = nullptr;
-    TGridCursorLink *FScheduleLink = nullptr;
-    TDigitalClock *FClock = nullptr;
-    std::array<QLabel *, 3> FStatusPanels{};
-    QSystemTrayIcon *FTrayIcon = nullptr;
+    std::unique_ptr<TCommandBar> FCommands;
+    TPlayListPanes *FPanes = nullptr;
+    std::unique_ptr<TStatusAndTray> FStatus;
 };

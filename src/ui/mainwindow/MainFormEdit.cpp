@@ -1,193 +1,76 @@
 #include "schedule/Show.h"
-#include "ui/dialogs/AddFilesDialog.h"
-#include "ui/dialogs/ClipDialog.h"
-#include "ui/dialogs/ProgressBanner.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PlayListPanes.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
-#include <algorithm>
+// The main window's list commands: each runs the list editor and refreshes.
 
-// The main window's list editing: the operator's commands that add, change, delete and move
-// the rows of the playlist.
-
-namespace {
-
-const char *const AddingText = "Добавление файлов...";
-
-} // namespace
+void TMainForm::RunEdit(const std::function<std::optional<int>()> &edit)
+{
+    const QScopedValueRollback loading(FLoading, true);
+    if (const std::optional<int> row = edit())
+        FPanes->FileLink().SetCurrentRow(*row);
+}
 
 void TMainForm::acAddNExecute()
 {
-    AddFiles();
+    {
+        const QScopedValueRollback loading(FLoading, true);
+        const TListEditor::TAdded added
+                = FEditor->AddFiles(Operator(), FPanes->FileLink().CurrentRow());
+        if (added.CurrentRow)
+            FPanes->FileLink().SetCurrentRow(*added.CurrentRow);
+        FEditor->TellProblems(Operator(), added.Problems);
+    }
+    RebuildSchedule();
     UpdateStatus();
     UpdateActions();
 }
 
 void TMainForm::acAddFileExecute()
 {
-    AddFile();
-    UpdateStatus();
-    UpdateActions();
+    RunEdit([this] { return FEditor->AddClip(Operator()); });
+    ListChanged();
 }
 
 void TMainForm::acDeleteFileExecute()
 {
-    DeleteFiles();
-    UpdateStatus();
-    UpdateActions();
+    RunEdit([this] { return FEditor->DeleteRows(FPanes->FileGrid().SelectedRows()); });
+    FPanes->FileGrid().clearSelection();
+    ListChanged();
 }
 
 void TMainForm::acEditFileExecute()
 {
-    EditFile();
-    UpdateStatus();
-    UpdateActions();
+    RunEdit([this] { return FEditor->EditRow(Operator(), FPanes->FileLink().CurrentRow()); });
+    ListChanged();
 }
 
 void TMainForm::acSelectAllExecute()
 {
     // The current row stays where it was.
-    DBGrid->selectAll();
+    FPanes->FileGrid().selectAll();
 }
 
-void TMainForm::AddFile()
+bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
 {
-    TClip clip = NewClip();
-    TFileCheck checked;
-    if (RunClipDialog(clip, &checked)) {
-        clip.Duration = checked.Duration;
-        TClipList &files = FShow.FileList();
-        const QScopedValueRollback loading(FLoading, true);
-        files.Append(clip);
-        FFileLink->SetCurrentRow(files.Count() - 1);
+    const bool moved = FEditor->MoveRows(rows, target, checkOnly);
+    // Hovering asks on every move of the mouse: nothing to refresh for it.
+    if (!checkOnly) {
+        UpdateStatus();
+        UpdateActions();
     }
-    ListChanged();
+    return moved;
 }
 
-void TMainForm::AddFiles()
+void TMainForm::RebuildSchedule()
 {
-    FLoading = true;
-    TFileChoice choice;
-    choice.Title = QStringLiteral("Добавление файлов");
-    choice.Filter = QStringLiteral("Все файлы (*)");
-    choice.DefaultSuffix = QStringLiteral("avi");
-    choice.MustExist = true;
-    choice.StartPath = ClipFolder();
-    const QStringList names = ChooseMediaFiles(choice);
-    int answer = mrCancel;
-    if (!names.isEmpty()) {
-        answer = ShowMsg(QStringLiteral("Вставить в текущее место курсора?"),
-                         mkConfirmation,
-                         {mbYes, mbNo, mbCancel},
-                         mbYes,
-                         mbCancel,
-                         {});
-    }
-    if (!names.isEmpty() && answer != mrCancel) {
-        FClipFolder = QFileInfo(names.constFirst()).absolutePath();
-        const QString adding = QString::fromUtf8(AddingText);
-        ShowWaiting(adding);
-        // Probed on workers while the picture goes on; the rows and the messages then come
-        // in the order the files were chosen.
-        TCheckFilesOptions options;
-        options.Progress = [&adding](int checked, int total) {
-            ShowWaiting(QStringLiteral("%1 %2 из %3").arg(adding).arg(checked).arg(total));
-        };
-        // Never stopped: it always has an answer.
-        const std::vector<TFileCheck> checks = *CheckFiles(names, FOptions.Probe, options);
-        // The waiting is over; a message box would come up under the banner.
-        HideWaiting();
-        QStringList problems;
-        std::vector<TClip> clips;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString &name = names[i];
-            const TFileCheck &check = checks[size_t(i)];
-            if (check.Verdict != TFileVerdict::Playable) {
-                problems << FileCheckText(name, check.Verdict);
-                continue;
-            }
-            TClip clip = NewClip();
-            clip.Caption = CaptionOfFileName(name);
-            clip.FileName = name;
-            clip.Duration = check.Duration;
-            clips.push_back(clip);
-        }
-        // The rows go in as one change of the grid, not one per row, which would hold the
-        // picture up for a moment on hundreds of files; the files left out are told after.
-        // Appended, the last file's row becomes current. Inserted before the current row, each
-        // file lands above the one before it (the block reversed, numbered in the order chosen)
-        // and the last file's row, the top one, becomes current.
-        if (!clips.empty()) {
-            TClipList &files = FShow.FileList();
-            const QScopedValueRollback loading(FLoading, true);
-            if (answer == mrNo) {
-                files.InsertRows(files.Count(), clips);
-                FFileLink->SetCurrentRow(files.Count() - 1);
-            } else {
-                const int row = std::max(FFileLink->CurrentRow(), 0);
-                std::reverse(clips.begin(), clips.end());
-                std::vector<int> idOrder(clips.size());
-                for (size_t i = 0; i < idOrder.size(); ++i)
-                    idOrder[i] = int(idOrder.size() - 1 - i);
-                files.InsertRows(row, clips, idOrder);
-                FFileLink->SetCurrentRow(row);
-            }
-        }
-        for (const QString &problem : std::as_const(problems))
-            ShowMsg(problem, mkError, {mbOK}, mbOK, mbOK, {});
-    }
-    FLoading = false;
-    RebuildSchedule();
-}
-
-void TMainForm::EditFile()
-{
-    TClipList &files = FShow.FileList();
-    if (const int row = FFileLink->CurrentRow(); row >= 0 && row < files.Count()) {
-        const qint32 id = files.IdAt(row);
-        TClip clip = files.At(row);
-        TFileCheck checked;
-        // The show runs on while the dialog is open; the row is found again by its id.
-        if (RunClipDialog(clip, &checked)) {
-            if (const int now = files.RowOfId(id); now >= 0) {
-                clip.Duration = checked.Duration;
-                const QScopedValueRollback loading(FLoading, true);
-                files.Update(now, clip);
-                FFileLink->SetCurrentRow(now);
-            }
-        }
-    }
-    ListChanged();
-}
-
-void TMainForm::DeleteFiles()
-{
-    TClipList &files = FShow.FileList();
-    FLoading = true;
-    std::vector<qint32> ids;
-    int first = -1;
-    for (const int row : DBGrid->SelectedRows()) {
-        if (row < 0 || row >= files.Count())
-            continue;
-        ids.push_back(files.IdAt(row));
-        first = first < 0 ? row : std::min(first, row);
-    }
-    const int removed = files.RemoveRows(ids);
-    // The row below the first one deleted becomes current, or the last row.
-    if (removed > 0)
-        FFileLink->SetCurrentRow(std::min(first, files.Count() - 1));
-    FLoading = false;
-    DBGrid->clearSelection();
-    if (removed > 0)
-        FDocument->SetModified();
-    ListChanged();
+    FShow.RebuildSchedule();
 }
 
 void TMainForm::ListChanged()
@@ -197,61 +80,13 @@ void TMainForm::ListChanged()
     UpdateStatus();
 }
 
-bool TMainForm::MoveRecords(const std::vector<int> &rows, int target, bool checkOnly)
+void TMainForm::FileListChanged()
 {
-    TClipList &files = FShow.FileList();
-    std::vector<qint32> ids;
-    ids.reserve(rows.size());
-    for (const int row : rows) {
-        if (row >= 0 && row < files.Count())
-            ids.push_back(files.IdAt(row));
-    }
-    const bool moved = files.MoveRows(ids, target, checkOnly);
-    if (moved && !checkOnly)
-        FDocument->SetModified();
-    // Hovering asks on every move of the mouse: nothing to refresh for it.
-    if (!checkOnly) {
-        UpdateStatus();
-        UpdateActions();
-    }
-    return moved;
-}
-
-bool TMainForm::RunClipDialog(TClip &clip, TFileCheck *checked)
-{
-    if (FOptions.EditClip)
-        return FOptions.EditClip(clip, checked);
-    TFileParamsOptions options;
-    options.Probe = FOptions.Probe;
-    options.Ask = FOptions.Ask;
-    const bool accepted = EditFileParams(clip, options, checked);
-    if (accepted)
-        FClipFolder = QFileInfo(clip.FileName).absolutePath();
-    return accepted;
-}
-
-QStringList TMainForm::ChooseMediaFiles(const TFileChoice &choice)
-{
-    if (FOptions.ChooseFiles)
-        return FOptions.ChooseFiles(choice);
-    TAddFilesDialog dialog(choice, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.Files();
-}
-
-QString TMainForm::ClipFolder() const
-{
-    if (!FClipFolder.isEmpty() && QFileInfo(FClipFolder).isDir())
-        return FClipFolder;
-    // Else where the current row's file lies, as the operator most likely adds next to it.
-    const TClipList &files = FShow.FileList();
-    if (const int row = FFileLink->CurrentRow(); row >= 0 && row < files.Count()) {
-        const QString folder = QFileInfo(files.At(row).FileName).absolutePath();
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return FOptions.HomeDir.isEmpty() ? QDir::homePath() : FOptions.HomeDir;
+    // A load or a command fills the rows itself and rebuilds once at its end; what is left is
+    // the operator ticking a check box in the grid, which takes effect at once.
+    if (FLoading || (FDocument && FDocument->Loading()))
+        return;
+    ListChanged();
 }
 
 void TMainForm::DBGridKeyDown(QKeyEvent *event)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MainFormRig.h"
-#include "playlist/ScriptedProbe.h"
 #include "base/DayTime.h"
+#include "playlist/ScriptedProbe.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
 
@@ -35,7 +35,7 @@ protected:
             return result;
         };
         options.Probe = &FileProbe;
-        options.ChooseFiles = [this](const TFileChoice &choice) {
+        Operator.OnChooseFiles = [this](const TFileChoice &choice) {
             FileChoices.push_back(choice);
             QStringList chosen;
             if (!ChosenFiles.empty()) {
@@ -44,7 +44,7 @@ protected:
             }
             return chosen;
         };
-        options.EditClip = [this](TClip &params, TFileCheck *measured) {
+        Operator.OnEditClip = [this](TClip &params, TFileCheck *measured) {
             DialogGot.push_back(params);
             if (!ClipAnswer)
                 return false;

@@ -2,6 +2,8 @@
 #include "ListEditingRig.h"
 #include "QtPrinters.h"
 #include "base/DayTime.h"
+#include "playlist/ListEditing.h"
+#include "ui/dialogs/DialogOperator.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
 
@@ -147,7 +149,9 @@ protected:
     void Configure(TMainForm::TOptions &options) override
     {
         ListEditingTest::Configure(options);
-        options.ChooseFiles = nullptr;
+        Operator.OnChooseFiles = [this](const TFileChoice &choice) {
+            return TDialogOperator(Form.get(), nullptr, {}).ChooseMediaFiles(choice);
+        };
     }
 };
 

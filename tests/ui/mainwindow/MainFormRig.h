@@ -2,10 +2,12 @@
 
 #include "playlist/MediaProbe.h"
 #include "playlist/PlayListFormat.h"
+#include "playlist/ScriptedOperator.h"
 #include "schedule/FakeGraph.h"
 #include "schedule/FakeTime.h"
 #include "schedule/Show.h"
 #include "ui/dialogs/OptionsDialog.h"
+#include "ui/dialogs/ProgressBanner.h"
 #include "ui/dialogs/ThemeGuard.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/TableModels.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,15 @@ public:
         result.DurationMSecs = 5000;
         return result;
     }
+};
+
+// The test's answers for the dialogs, with the program's own banner, which the tests watch.
+class TBannerOperator final : public TScriptedOperator
+{
+public:
+    void ShowProgress(const QString &text) override { ShowWaiting(text); }
+    void UpdateProgress(const QString &text) override { ShowWaiting(text); }
+    void HideProgress() override { HideWaiting(); }
 };
 
 struct TItem
@@ -66,15 +78,18 @@ protected:
         options.IniFileName = IniFileName();
         options.HomeDir = Dir.path();
         options.VideoForm = video;
-        options.Ask = [this](const TMsgRequest &request) {
+        options.Operator = &Operator;
+        Operator.OnAsk = [this](const TMsgRequest &request) {
             Asked.push_back(request);
+            if (OnAsked)
+                OnAsked();
             if (Answers.empty())
                 return int(mrCancel);
             const int answer = Answers.front();
             Answers.pop_front();
             return answer;
         };
-        options.ChooseFile = [this](const TFileChoice &choice, bool save) {
+        Operator.OnChooseFile = [this](const TFileChoice &choice, bool save) {
             Choices.push_back({choice, save});
             std::optional<QString> chosen;
             if (!Chosen.empty()) {
@@ -175,7 +190,11 @@ protected:
     TPlayableProbe Probe;
     TFakeTime Time;
     TShow Show;
+    // The window's dialogs: answers from Answers and Chosen, and the fixtures' own.
+    TBannerOperator Operator;
     std::vector<TMsgRequest> Asked;
+    // Called at each message, before it is answered.
+    std::function<void()> OnAsked;
     std::deque<int> Answers;
     std::vector<std::pair<TFileChoice, bool>> Choices;
     std::deque<std::optional<QString>> Chosen;

@@ -295,7 +295,8 @@ TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsToldAndTheWindowClosesAll
     TMainForm::TOptions blocked;
     blocked.IniFileName = Dir.filePath("file/seansor.ini");
     blocked.HomeDir = Dir.path();
-    blocked.Ask = [this](const TMsgRequest &r) {
+    blocked.Operator = &Operator;
+    Operator.OnAsk = [this](const TMsgRequest &r) {
         Asked.push_back(r);
         return int(mrOk);
     };
@@ -506,6 +507,38 @@ TEST_F(MainFormTest, AnotherPlaylistOpenedDuringTheShowTakesOverWithoutStoppingI
     Graph.End();
     EXPECT_EQ(Graph.Current, QStringLiteral("blue")) << "then the new list plays";
     EXPECT_EQ(FileRowBackground(0), Colour(Form->Settings().HLCurrentColor));
+}
+
+// The document hands the loaded list to the show, which replaces the rows, tells the running
+// show and rebuilds the schedule once; the window adds no replacement or rebuild of its own,
+// and the problems of the load come after.
+TEST_F(MainFormTest, AListOpenedDuringTheShowIsHandedOverOnceBeforeItsProblemsAreTold)
+{
+    Make();
+    ASSERT_TRUE(Form->Document().LoadPlayList(PlayList("a.apl", {{"red"}, {"green"}})));
+    Form->Action(TMainForm::acPlay)->trigger();
+    const QString list = PlayList("b.apl", {{"blue"}, {"gone"}, {"news", true, 11.0 / 24}});
+    QFile::remove(Dir.filePath("gone.avi"));
+    int listReplaced = 0;
+    int scheduleReplaced = 0;
+    QObject::connect(&Show.FileList(), &TClipList::Replaced, [&] { ++listReplaced; });
+    QObject::connect(&Show.Schedule(), &TDaySchedule::Replaced, [&] { ++scheduleReplaced; });
+    // The replacements of the rows and of the schedule made when each message came.
+    std::vector<std::pair<int, int>> seen;
+    OnAsked = [&] {
+        seen.emplace_back(listReplaced, scheduleReplaced);
+    };
+    Answers = {mrOk};
+    const size_t asked = Asked.size();
+    ASSERT_TRUE(Form->Document().LoadPlayList(list));
+    ASSERT_EQ(Asked.size(), asked + 1);
+    EXPECT_EQ(listReplaced, 1);
+    EXPECT_EQ(scheduleReplaced, 1);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(Show.FileList().Count(), 2);
+    EXPECT_EQ(Graph.Current, QStringLiteral("red")) << "the clip on screen plays to its end";
+    Graph.End();
+    EXPECT_EQ(Graph.Current, QStringLiteral("blue"));
 }
 
 TEST(ElidePathTest, KeepsTheStartAndTheFileName)
