@@ -51,28 +51,3 @@ TSwitchedOperator::TSwitchedOperator(IOperator &person,
     , FUnattended(unattended)
     , FNobody(std::move(nobody))
 {}
-
-void TSwitchedOperator::ShowProgress(const QString &text)
-{
-    if (FBanner) {
-        FBanner->UpdateProgress(text);
-        return;
-    }
-    FBanner = &Current();
-    FBanner->ShowProgress(text);
-}
-
-void TSwitchedOperator::UpdateProgress(const QString &text)
-{
-    if (FBanner)
-        FBanner->UpdateProgress(text);
-    else
-        ShowProgress(text);
-}
-
-void TSwitchedOperator::HideProgress()
-{
-    if (FBanner)
-        FBanner->HideProgress();
-    FBanner = nullptr;
-}

@@ -76,9 +76,10 @@ private:
 };
 
 // The person's operator while someone may be asked, the unattended one while not (`nobody`
-// says which, at each call): the window hands this one to whoever asks. A banner is updated
-// and hidden by whichever showed it, so that one shown to the person does not stay up when
-// the program comes to close without questions.
+// says which, at each call): the window hands this one to whoever asks. The progress banner is
+// always the person's: it asks nothing and holds nothing up, so an unattended start shows the
+// progress of its load as any other load does, and a banner shown before the program came to
+// close without questions is still hidden by the load that showed it.
 class TSwitchedOperator final : public IOperator
 {
 public:
@@ -102,9 +103,9 @@ public:
     {
         return Current().EditClip(clip, checked);
     }
-    void ShowProgress(const QString &text) override;
-    void UpdateProgress(const QString &text) override;
-    void HideProgress() override;
+    void ShowProgress(const QString &text) override { FPerson.ShowProgress(text); }
+    void UpdateProgress(const QString &text) override { FPerson.UpdateProgress(text); }
+    void HideProgress() override { FPerson.HideProgress(); }
     void TellProblem(const QString &text) override { Current().TellProblem(text); }
 
     IOperator &Current() { return FNobody() ? FUnattended : FPerson; }
@@ -113,6 +114,4 @@ private:
     IOperator &FPerson;
     IOperator &FUnattended;
     std::function<bool()> FNobody;
-    // Whoever shows the banner now; null while none shows.
-    IOperator *FBanner = nullptr;
 };

@@ -77,18 +77,18 @@ TEST_F(SwitchedOperator, AsksWhoeverIsThereAtEachCall)
     EXPECT_TRUE(Person.Problems.isEmpty());
 }
 
-// The program may come to close without questions while a banner shows: it still goes.
-TEST_F(SwitchedOperator, TheBannerIsUpdatedAndHiddenByWhoeverShowedIt)
+// The banner asks nothing: an unattended load shows it too, and one shown before the program
+// came to close without questions is still hidden.
+TEST_F(SwitchedOperator, TheBannerShowsWhetherSomeoneIsThereOrNot)
 {
     Op.ShowProgress("1");
     NobodyThere = true;
     Op.UpdateProgress("2");
     Op.HideProgress();
-    EXPECT_EQ(Person.Progress, QStringList({"show 1", "update 2", "hide"}));
-    EXPECT_TRUE(Nobody.Progress.isEmpty());
     Op.ShowProgress("3");
     Op.HideProgress();
-    EXPECT_EQ(Nobody.Progress, QStringList({"show 3", "hide"}));
+    EXPECT_EQ(Person.Progress, QStringList({"show 1", "update 2", "hide", "show 3", "hide"}));
+    EXPECT_TRUE(Nobody.Progress.isEmpty());
 }
 
 } // namespace
