@@ -56,7 +56,8 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     , FGraph(std::make_unique<TTracingGraph>(*this, graph))
     , FSequencer(std::make_unique<TSequencer>(FScheduler, *FGraph))
 {
-    // Noted for the next RebuildSchedule; ReplaceList tells the sequencer itself.
+    // Noted for the next RebuildSchedule, which tells the sequencer first: a load's ReplaceList,
+    // or every row deleted.
     connect(&FFileList, &TClipList::Replaced, this, [this] { FRowsReplaced = true; });
     connect(&FClock, &TAlarmClock::Alarm, this, [this] {
         emit TraceLine(QStringLiteral("alarm ") + AlarmText());
@@ -136,9 +137,7 @@ bool TShow::Load(const QString &fileName)
 void TShow::ReplaceList(std::vector<TClip> clips)
 {
     FFileList.ReplaceAll(clips);
-    FRowsReplaced = false;
-    FSequencer->ListReplaced();
-    FSequencer->RebuildSchedule();
+    RebuildSchedule();
 }
 
 void TShow::RebuildSchedule()
