@@ -1,6 +1,7 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "playlist/Settings.h"
+#include "playlist/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,33 @@ TEST(SettingsFileTest, ReportsAnUnwritableFolder)
     const TStatus status = SaveSettings(TSettings(), fileName);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.Error(), u"Unable to write to "_s + fileName);
+}
+
+// The same problem comes back at the start's read and at every write: it is told once a run,
+// while another problem is still told.
+TEST(SettingsFileTest, TellsEachProblemOfTheFileOnce)
+{
+    QTemporaryDir dir;
+    const HostileFiles::TFifo fifo(dir.filePath(u"seansor.ini"_s));
+    TSettingsFile file(fifo.Path());
+    file.Settings().MaxFileNames = 3;
+
+    const TStatus loaded = file.Load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(file.Settings().MaxFileNames, 3);
+    EXPECT_TRUE(file.NewProblem(loaded.Error()));
+    const TStatus saved = file.Save();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.Error(), loaded.Error());
+    EXPECT_FALSE(file.NewProblem(saved.Error()));
+    EXPECT_TRUE(file.NewProblem(u"Unable to write to "_s + fifo.Path()));
+
+    TSettingsFile fresh(dir.filePath(u"other.ini"_s));
+    fresh.Settings().HLTime = false;
+    ASSERT_TRUE(fresh.Save());
+    TSettingsFile back(fresh.FileName());
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.Settings(), fresh.Settings());
 }
 
 TEST(ListDirTest, NamesAFolderWithBackslashesAsSeparatorsRelativeToHome)

@@ -128,6 +128,41 @@ void TCommandBar::CreateMenusAndToolBars(QMainWindow &window)
     }
 }
 
+void TCommandBar::Enable(const TState &state)
+{
+    Action(afSave)->setEnabled(state.Modified && !state.Loading);
+    Action(acAddFile)->setEnabled(true);
+    Action(acAddN)->setEnabled(true);
+    Action(acDeleteFile)->setEnabled(!state.Empty);
+    Action(acEditFile)->setEnabled(!state.Empty);
+    Action(acPlay)->setEnabled(!state.Empty && !state.Playing);
+    Action(acStop)->setEnabled(state.Playing);
+    for (const TCommand command : {afNew, afOpen, afSaveAs})
+        Action(command)->setEnabled(!state.Loading);
+    FOpenButton->setEnabled(!state.Loading);
+}
+
+void TCommandBar::TriggerIfEnabled(TCommand command)
+{
+    if (Action(command)->isEnabled())
+        Action(command)->trigger();
+}
+
+std::optional<TMainCommands::TCommand> TCommandBar::GridKeyCommand(int key)
+{
+    switch (key) {
+    case Qt::Key_Insert:
+        return acAddFile;
+    case Qt::Key_Delete:
+        return acDeleteFile;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return acEditFile;
+    default:
+        return std::nullopt;
+    }
+}
+
 void TCommandBar::FillRecentMenu()
 {
     FRecentMenu->clear();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMainWindow;
@@ -53,6 +54,21 @@ public:
     QToolBar *ToolBar(TMenu menu) const { return FToolBars[size_t(menu)]; }
     QMenu *RecentMenu() const { return FRecentMenu; }
     QToolButton *OpenButton() const { return FOpenButton; }
+
+    // What the commands depend on.
+    struct TState
+    {
+        bool Empty = true;    // the playlist has no rows
+        bool Playing = false; // the show plays
+        bool Loading = false; // a load replaces the rows: nothing else touches the document
+        bool Modified = false;
+    };
+    // Each command enabled or not for `state`.
+    void Enable(const TState &state);
+    // Runs `command` as its key or button would: only when it is enabled.
+    void TriggerIfEnabled(TCommand command);
+    // The grid's own keys: Insert adds a clip, Delete deletes the rows, Enter edits the row.
+    static std::optional<TCommand> GridKeyCommand(int key);
 
 private:
     void CreateActions(QMainWindow &window, const std::function<void(TCommand)> &run);

@@ -2,44 +2,32 @@
 
 #include "schedule/Show.h"
 #include "ui/dialogs/About.h"
-#include "ui/dialogs/DialogOperator.h"
 #include "ui/dialogs/OptionsDialog.h"
 #include "ui/dialogs/Themes.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
-#include "ui/grid/TableModels.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/DigitalClock.h"
-#include "ui/mainwindow/PlayListPanes.h"
-#include "ui/mainwindow/StatusAndTray.h"
+#include "ui/mainwindow/VideoSwitch.h"
 #include "ui/mainwindow/WindowLayout.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QStatusBar>
-#include <QSystemTrayIcon>
-#include <QTime>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QWindow>
+
+#include <array>
 
 TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &options, QWidget *parent)
     : QMainWindow(parent)
     , FShow(show)
     , FThemes(themes)
     , FOptions(options)
-    , FDialogOperator(std::make_unique<TDialogOperator>(
-              this, FOptions.Probe, [this](const QString &text) { ShowProblem(text); }))
-    , FUnattendedOperator([this](const QString &text) { ShowProblem(text); })
-    , FOperator(FOptions.Operator ? *FOptions.Operator : *FDialogOperator,
-                FUnattendedOperator,
-                [this] { return FUnattended || FClosingWithoutQuestions; })
+    , FSettingsFile(FOptions.IniFileName)
+    , FAttendance(std::make_unique<TAttendance>(this,
+                                                FOptions.Probe,
+                                                FOptions.Operator,
+                                                [this](const QString &text) { ShowProblem(text); }))
 {
     setWindowTitle(QStringLiteral("Сеансор"));
     setWindowIcon(ProgramIcon());
@@ -51,18 +39,17 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
             [this](const QString &entry) { mfReopenStrClick(entry); });
     FPanes = new TPlayListPanes(
             FShow,
-            FSettings,
+            FSettingsFile.Settings(),
             [this](const std::vector<int> &rows, int target, bool checkOnly) {
-                return MoveRecords(rows, target, checkOnly);
+                return FFileCommands->MoveRows(rows, target, checkOnly);
             },
             this);
-    FPanes->FileGrid().installEventFilter(this);
-    connect(&FPanes->FileGrid(),
-            &QAbstractItemView::doubleClicked,
-            this,
-            &TMainForm::DBGridDblClick);
     setCentralWidget(FPanes);
     FStatus = std::make_unique<TStatusAndTray>(*this);
+    FVideo = new TVideoSwitch(FOptions.VideoForm,
+                              *Action(acVideo),
+                              {FCommands->Actions().begin(), FCommands->Actions().end()},
+                              this);
     resize(DesignedClientSize);
     // Placed where the window was designed until its stored layout says otherwise.
     move(284, 188);
@@ -71,22 +58,18 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
                                                     FShow,
                                                     static_cast<IDocumentHost &>(*this),
                                                     FOptions.Probe,
-                                                    FSettings,
+                                                    FSettingsFile.Settings(),
                                                     FOptions.HomeDir);
-    FEditor = std::make_unique<TListEditor>(
-            FShow.FileList(), *FDocument, FOptions.Probe, FOptions.HomeDir);
-    // Changes to the file rows that the window follows: the operator's edits in the grid
-    // rebuild the schedule, and the commands follow the current row and the list's emptiness.
-    TClipList &files = FShow.FileList();
-    connect(&files, &TClipList::RowsInserted, this, &TMainForm::FileListChanged);
-    connect(&files, &TClipList::RowsRemoved, this, &TMainForm::FileListChanged);
-    connect(&files, &TClipList::RowChanged, this, &TMainForm::FileListChanged);
-    connect(&files, &TClipList::Replaced, this, [this] {
-        if (FShow.FileList().IsEmpty())
-            UpdateActions();
-        else
-            FileListChanged();
-    });
+    FFileCommands = std::make_unique<TFileListCommands>(FShow,
+                                                        *FDocument,
+                                                        *FPanes,
+                                                        *FCommands,
+                                                        Operator(),
+                                                        FOptions.Probe,
+                                                        FOptions.HomeDir,
+                                                        nullptr);
+    connect(FFileCommands.get(), &TFileListCommands::Changed, this, &TMainForm::Refresh);
+    // The commands follow the current row.
     connect(FPanes->FileGrid().selectionModel(),
             &QItemSelectionModel::currentRowChanged,
             this,
@@ -99,14 +82,11 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
     FLayout->SetRecentFiles = [this](const QStringList &files) {
         FDocument->SetRecentFiles(files);
     };
-    connect(FLayout, &TWindowLayout::WriteFailed, this, &TMainForm::Error);
-
-    if (FOptions.VideoForm) {
-        FOptions.VideoForm->installEventFilter(this);
-        // The operator may have clicked the picture last: the commands' keys work there too.
-        // The grid's own keys (Insert, Delete, Enter) stay the grid's.
-        FOptions.VideoForm->addActions({FCommands->Actions().begin(), FCommands->Actions().end()});
-    }
+    connect(FLayout, &TWindowLayout::WriteFailed, this, [this](const QString &text) {
+        FAttendance->Error(text);
+    });
+    // The video window's place is written with the settings at close: its failed writes are
+    // told as the settings' are.
     if (FOptions.VideoLayout) {
         connect(FOptions.VideoLayout,
                 &TWindowLayout::WriteFailed,
@@ -114,19 +94,16 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
                 &TMainForm::ShowSettingsProblem);
     }
     ConnectShow();
-    UpdateActions();
-    UpdateStatus();
+    Refresh();
 }
 
 TMainForm::~TMainForm()
 {
-    if (FOptions.VideoForm)
-        FOptions.VideoForm->removeEventFilter(this);
     // Written at close already; a failure here was told then, and no box opens while the window
     // goes.
     disconnect(FLayout, nullptr, this, nullptr);
     FLayout->FormDestroy();
-    // The grids go before the document and the tables' listeners they hold.
+    // The grids go before the document and the list's listeners they hold.
     delete FPanes;
     FPanes = nullptr;
 }
@@ -151,26 +128,23 @@ void TMainForm::Run(TCommand command)
             &TMainForm::ahAboutExecute,
     };
     (this->*Handlers[size_t(command)])();
+    Refresh();
+}
+
+void TMainForm::Refresh()
+{
+    UpdateActions();
+    UpdateStatus();
 }
 
 void TMainForm::ConnectShow()
 {
-    TSequencer &sequencer = FShow.Sequencer();
-    connect(&sequencer, &TSequencer::StateChanged, this, [this] {
+    connect(&FShow.Sequencer(), &TSequencer::StateChanged, this, [this] {
         FPanes->RepaintPlayingRows();
         UpdateActions();
     });
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
-        // A file of an unattended Play may fail a moment after the start has returned: nobody
-        // was there to press Play.
-        if (FUnattended || FPlayUnattended) {
-            FUnattendedOperator.TellProblem(message);
-            return;
-        }
-        // The box waits for the event loop: opened here, inside the engine's news, its own
-        // event loop would run the engine's next news before this has returned.
-        QMetaObject::invokeMethod(
-                this, [this, message] { Error(message); }, Qt::QueuedConnection);
+        FAttendance->TellRefusal(message);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
     connect(&FShow.Ticker(), &TClockTicker::Tick, &FPanes->Clock(), &TDigitalClock::Refresh);
@@ -189,28 +163,19 @@ void TMainForm::showEvent(QShowEvent *event)
 // playlists.
 void TMainForm::FormShow()
 {
-    if (const TStatus loaded = LoadSettings(FSettings, FOptions.IniFileName); !loaded)
+    if (const TStatus loaded = FSettingsFile.Load(); !loaded)
         ShowSettingsProblem(loaded.Error());
-    FThemes.SwitchTo(FSettings.CurrentThemeName);
-    ApplyColorScheme(this);
-    FPanes->SetRowColors();
+    ApplyLook();
     // Empty rows, an empty schedule and an untitled, clean document.
     FDocument->NewPlayList();
-    UpdateActions();
-    UpdateStatus();
+    Refresh();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!FClosingWithoutQuestions) {
-        FInCloseQuery = true;
-        const bool canClose = FormCloseQuery();
-        FInCloseQuery = false;
-        // The system may have asked the program to end while a question was open.
-        if (!canClose && !FClosingWithoutQuestions) {
-            event->ignore();
-            return;
-        }
+    if (!FAttendance->AskToClose([this] { return FormCloseQuery(); })) {
+        event->ignore();
+        return;
     }
     FormClose();
     event->accept();
@@ -232,12 +197,12 @@ void TMainForm::FormClose()
     // cut short leaves the old file or the new one.
     const TStatus saved = UpdateIniFile(FOptions.IniFileName, [this](TIniFile &ini) {
         FLayout->PutClosingSection(ini);
-        SaveSettings(FSettings, ini);
+        SaveSettings(Settings(), ini);
         if (FOptions.VideoLayout)
             FOptions.VideoLayout->PutClosingSection(ini);
     });
-    if (!saved && NewSettingsProblem(saved.Error()))
-        Error(saved.Error());
+    if (!saved && FSettingsFile.NewProblem(saved.Error()))
+        FAttendance->Error(saved.Error());
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
     FShow.Stop();
@@ -247,37 +212,14 @@ void TMainForm::FormClose()
 
 void TMainForm::CloseWithoutQuestions()
 {
-    FClosingWithoutQuestions = true;
-    if (FInCloseQuery) {
-        // A close waits for the operator's answer. Qt takes a second close of a closing window
-        // as done and destroys it under the first, which then never gets to its end: the
-        // question goes unanswered instead, and the close that asked it goes on.
-        if (QWidget *question = QApplication::activeModalWidget())
-            question->close();
-        return;
-    }
-    close();
-}
-
-bool TMainForm::NewSettingsProblem(const QString &text)
-{
-    if (FSettingsProblems.contains(text))
-        return false;
-    FSettingsProblems.insert(text);
-    return true;
+    if (FAttendance->EndWithoutQuestions())
+        close();
 }
 
 void TMainForm::ShowSettingsProblem(const QString &text)
 {
-    if (NewSettingsProblem(text))
+    if (FSettingsFile.NewProblem(text))
         ShowProblem(text);
-}
-
-void TMainForm::WriteSettings()
-{
-    // The program goes on (or closes) without them; the operator learns why.
-    if (const TStatus saved = SaveSettings(FSettings, FOptions.IniFileName); !saved)
-        Error(saved.Error());
 }
 
 void TMainForm::changeEvent(QEvent *event)
@@ -287,41 +229,15 @@ void TMainForm::changeEvent(QEvent *event)
         FStatus->Minimised();
 }
 
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The grid gets the key as well.
-    if (watched == &FPanes->FileGrid() && event->type() == QEvent::KeyPress)
-        DBGridKeyDown(static_cast<QKeyEvent *>(event));
-    if (watched == FOptions.VideoForm
-        && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        // A hide of the video window's own (closed, or "Видео" again) clears the check mark; a
-        // minimise by the window system does not.
-        if (event->type() == QEvent::Show || !event->spontaneous())
-            Action(acVideo)->setChecked(event->type() == QEvent::Show);
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TMainForm::UpdateActions()
 {
-    const bool empty = FShow.FileList().IsEmpty();
     const bool playing = FShow.Sequencer().Playing();
     const bool loading = FDocument && FDocument->Loading();
-    Action(afSave)->setEnabled(FDocument && FDocument->Modified() && !loading);
-    Action(acAddFile)->setEnabled(true);
-    Action(acAddN)->setEnabled(true);
-    Action(acDeleteFile)->setEnabled(!empty);
-    Action(acEditFile)->setEnabled(!empty);
-    Action(acPlay)->setEnabled(!empty && !playing);
-    Action(acStop)->setEnabled(playing);
-    const bool readOnly = playing || loading;
-    FPanes->FileModel().SetReadOnly(readOnly);
-    FPanes->FileGrid().setDragEnabled(!readOnly);
-    FPanes->FileGrid().setAcceptDrops(!readOnly);
-    // A load replaces the rows: nothing else touches the document until it has.
-    for (const TCommand command : {afNew, afOpen, afSaveAs})
-        Action(command)->setEnabled(!loading);
-    FCommands->OpenButton()->setEnabled(!loading);
+    FCommands->Enable({FShow.FileList().IsEmpty(),
+                       playing,
+                       loading,
+                       FDocument && FDocument->Modified()});
+    FPanes->SetReadOnly(playing || loading);
 }
 
 void TMainForm::UpdateStatus()
@@ -336,68 +252,35 @@ void TMainForm::ShowProblem(const QString &text)
     emit Logged(text);
 }
 
-void TMainForm::afNewExecute()
-{
-    FDocument->NewPlayList();
-}
-
-void TMainForm::afOpenExecute()
-{
-    FDocument->OpenPlayList();
-    UpdateStatus();
-    UpdateActions();
-}
-
-void TMainForm::afSaveExecute()
-{
-    FDocument->SavePlayList();
-    UpdateStatus();
-    UpdateActions();
-}
-
-void TMainForm::afSaveAsExecute()
-{
-    FDocument->SavePlayListAs();
-    UpdateActions();
-    UpdateStatus();
-}
-
 void TMainForm::afOptionsExecute()
 {
-    // Written at once, so that a power cut does not undo what the operator set.
-    if (ShowOptions(FSettings, FThemes, this))
-        WriteSettings();
-    FThemes.SwitchTo(FSettings.CurrentThemeName);
+    // Written at once, so that a power cut does not undo what the operator set; the program
+    // goes on without them, and the operator learns why.
+    if (ShowOptions(FSettingsFile.Settings(), FThemes, this)) {
+        if (const TStatus saved = FSettingsFile.Save(); !saved)
+            FAttendance->Error(saved.Error());
+    }
+    ApplyLook();
+}
+
+void TMainForm::ApplyLook()
+{
+    FThemes.SwitchTo(Settings().CurrentThemeName);
     ApplyColorScheme(this);
     FPanes->SetRowColors();
 }
 
-void TMainForm::afExitExecute()
-{
-    close();
-}
-
 void TMainForm::acVideoExecute()
 {
-    QWidget *video = FOptions.VideoForm;
-    if (!video)
-        return;
-    if (video->isVisible()) {
-        video->close();
-    } else {
-        video->show();
-        video->raise();
-    }
-    Action(acVideo)->setChecked(video->isVisible());
+    FVideo->Toggle();
 }
 
 void TMainForm::acPlayExecute()
 {
-    FPlayUnattended = FUnattended;
+    FAttendance->PlayStarting();
     // The operator has seen the last problem; an unattended start keeps those of its load.
-    if (!FUnattended) {
+    if (!FAttendance->Unattended())
         FStatus->ClearProblem();
-    }
     const TSequencer::TPlayResult played = FShow.Play();
     if (played.Outcome != TSequencer::TPlayOutcome::Started) {
         // Nothing went wrong: the list has nothing to loop yet.
@@ -406,13 +289,11 @@ void TMainForm::acPlayExecute()
         // The file grid shows where the show began.
         FPanes->FileLink().SetCurrentRow(row);
     }
-    UpdateActions();
 }
 
 void TMainForm::acStopExecute()
 {
     FShow.Stop();
-    UpdateActions();
 }
 
 void TMainForm::ahAboutExecute()
@@ -423,27 +304,26 @@ void TMainForm::ahAboutExecute()
 void TMainForm::mfReopenStrClick(const QString &entry)
 {
     FDocument->ReopenPlayList(entry);
-    UpdateStatus();
-    UpdateActions();
+    Refresh();
 }
 
 void TMainForm::OpenAtStart(const QString &fileName)
 {
     // As a recent entry opens, but the name is taken whole: it is no menu text.
     FDocument->LoadPlayList(QFileInfo(fileName).absoluteFilePath());
-    UpdateStatus();
-    UpdateActions();
+    Refresh();
 }
 
 bool TMainForm::StartUnattended(const QString &fileName)
 {
-    FUnattended = true;
+    FAttendance->SetUnattended(true);
     const bool loaded = FDocument->LoadPlayList(QFileInfo(fileName).absoluteFilePath());
     if (loaded && !FClosed) {
         if (FOptions.VideoForm)
             FOptions.VideoForm->show();
         acPlayExecute();
+        UpdateActions();
     }
-    FUnattended = false;
+    FAttendance->SetUnattended(false);
     return loaded && FShow.Sequencer().Playing();
 }

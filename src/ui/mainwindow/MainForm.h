@@ -1,33 +1,28 @@
 #pragma once
 
 #include "playlist/FileCheck.h"
-#include "playlist/ListEditor.h"
 #include "playlist/PlayListDocument.h"
-#include "playlist/Settings.h"
+#include "playlist/SettingsFile.h"
+#include "ui/mainwindow/Attendance.h"
 #include "ui/mainwindow/CommandBar.h"
+#include "ui/mainwindow/FileListCommands.h"
 #include "ui/mainwindow/PlayListPanes.h"
 #include "ui/mainwindow/StatusAndTray.h"
 
 #include <QMainWindow>
-#include <QSet>
 
-#include <array>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
-class QKeyEvent;
 class QLabel;
 class QSystemTrayIcon;
 class TDataGrid;
-class TDialogOperator;
 class TDigitalClock;
 class TFileListModel;
-class TGridCursorLink;
 class TScheduleModel;
 class TShow;
 class TThemeRegistry;
+class TVideoSwitch;
 class TWindowLayout;
 
 // The operator's window: the playlist and the day's schedule side by side, the clock, the
@@ -83,7 +78,7 @@ public:
     bool Closed() const { return FClosed; }
 
     TPlayListDocument &Document() { return *FDocument; }
-    const TSettings &Settings() const { return FSettings; }
+    const TSettings &Settings() const { return FSettingsFile.Settings(); }
     QAction *Action(TCommand command) const { return FCommands->Action(command); }
     QMenu *Menu(TMenu menu) const { return FCommands->Menu(menu); }
     QToolBar *ToolBar(TMenu menu) const { return FCommands->ToolBar(menu); }
@@ -101,9 +96,7 @@ public:
     // A problem that reached nobody in a box: the status bar's third panel, with the time of
     // day, and the log.
     void ShowProblem(const QString &text);
-    // A problem of the settings file, shown as ShowProblem does. The same problem comes back at
-    // every read and write of the file (a folder in its place, a folder that cannot be written):
-    // it is told once a run.
+    // A problem of the settings file, shown as ShowProblem does, once a run (see TSettingsFile).
     void ShowSettingsProblem(const QString &text);
 
 signals:
@@ -115,88 +108,55 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The handler of each command.
+    // The handler of each command, then the commands and the status bar refreshed.
     void Run(TCommand command);
+    void Refresh();
     void ConnectShow();
 
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
+    // The theme and the rows' colours of the settings.
+    void ApplyLook();
 
     // The command handlers.
-    void afNewExecute();
-    void afOpenExecute();
-    void afSaveExecute();
-    void afSaveAsExecute();
+    void afNewExecute() { FDocument->NewPlayList(); }
+    void afOpenExecute() { FDocument->OpenPlayList(); }
+    void afSaveExecute() { FDocument->SavePlayList(); }
+    void afSaveAsExecute() { FDocument->SavePlayListAs(); }
     void afOptionsExecute();
-    void afExitExecute();
-    void acAddNExecute();
-    void acAddFileExecute();
-    void acDeleteFileExecute();
-    void acEditFileExecute();
-    void acSelectAllExecute();
+    void afExitExecute() { close(); }
+    void acAddNExecute() { FFileCommands->AddFiles(); }
+    void acAddFileExecute() { FFileCommands->AddClip(); }
+    void acDeleteFileExecute() { FFileCommands->DeleteRows(); }
+    void acEditFileExecute() { FFileCommands->EditRow(); }
+    void acSelectAllExecute() { FFileCommands->SelectAll(); }
     void acVideoExecute();
     void acPlayExecute();
     void acStopExecute();
     void ahAboutExecute();
     void mfReopenStrClick(const QString &entry);
 
-    // Runs a list command with the rows' signals held back (the command rebuilds once at its
-    // end) and makes the row it names current.
-    void RunEdit(const std::function<std::optional<int>()> &edit);
-    bool MoveRecords(const std::vector<int> &rows, int target, bool checkOnly);
-    // The file rows changed by other hands than a command's: the operator ticked a check box
-    // in the grid, or a list was loaded without the document.
-    void FileListChanged();
-    // After a command changed the rows: the schedule, the commands and the status bar.
-    void ListChanged();
-    // After the rows changed in place: the day's schedule is built anew from them.
-    void RebuildSchedule();
-    void DBGridKeyDown(QKeyEvent *event);
-    void DBGridDblClick(const QModelIndex &index);
-
-    void WriteSettings();
-    // Whether a problem of the settings file has not been told yet this run; it counts as told
-    // from now on.
-    bool NewSettingsProblem(const QString &text);
-
-    // An error message with "OK" for whoever is asked now.
-    void Error(const QString &text);
-
     // IDocumentHost
-    // The person's operator, or the unattended one while nobody is at the screen (an
-    // unattended start) or the program closes without questions.
-    IOperator &Operator() override { return FOperator; }
-    void DocumentChanged() override;
+    IOperator &Operator() override { return FAttendance->Operator(); }
+    void DocumentChanged() override { Refresh(); }
 
     TShow &FShow;
     TThemeRegistry &FThemes;
     TOptions FOptions;
-    TSettings FSettings;
-    std::unique_ptr<TDialogOperator> FDialogOperator;
-    // Each text to the status bar and the log.
-    TUnattendedOperator FUnattendedOperator;
-    TSwitchedOperator FOperator;
+    TSettingsFile FSettingsFile;
+    std::unique_ptr<TAttendance> FAttendance;
     std::unique_ptr<TPlayListDocument> FDocument;
-    std::unique_ptr<TListEditor> FEditor;
     TWindowLayout *FLayout = nullptr;
-    // Messages go to the log and the status bar, not to boxes: nobody is at the screen.
-    bool FUnattended = false;
-    // The running show's Play was made unattended: its late refusals are told the same way.
-    bool FPlayUnattended = false;
     bool FShown = false;
-    bool FClosingWithoutQuestions = false;
     bool FClosed = false;
-    // The close questions are being asked.
-    bool FInCloseQuery = false;
-    // A command writes rows itself: the rows it changes rebuild nothing until it is done.
-    bool FLoading = false;
-    QSet<QString> FSettingsProblems;
 
     std::unique_ptr<TCommandBar> FCommands;
     TPlayListPanes *FPanes = nullptr;
     std::unique_ptr<TStatusAndTray> FStatus;
+    TVideoSwitch *FVideo = nullptr;
+    // Goes first: it follows the document and the commands.
+    std::unique_ptr<TFileListCommands> FFileCommands;
 };

@@ -98,6 +98,13 @@ void TPlayListPanes::SetRowColors()
     });
 }
 
+void TPlayListPanes::SetReadOnly(bool readOnly)
+{
+    FFileModel->SetReadOnly(readOnly);
+    DBGrid->setDragEnabled(!readOnly);
+    DBGrid->setAcceptDrops(!readOnly);
+}
+
 void TPlayListPanes::RepaintPlayingRows()
 {
     const TPlaybackMark before = FPainted;

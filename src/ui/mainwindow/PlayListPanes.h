@@ -41,6 +41,8 @@ public:
     TGridCursorLink &FileLink() const { return *FFileLink; }
     TDigitalClock &Clock() const { return *FClock; }
 
+    // While the show plays or a load runs, the file rows are neither edited nor dragged.
+    void SetReadOnly(bool readOnly);
     // The colours from the settings, every row repainted.
     void SetRowColors();
     // The playing colour moves: only the rows whose colour changes are repainted.
