@@ -7,7 +7,6 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/mainwindow/ActionPictures.h"
-#include "ui/mainwindow/DigitalClock.h"
 #include "ui/mainwindow/VideoSwitch.h"
 #include "ui/mainwindow/WindowLayout.h"
 
@@ -139,15 +138,11 @@ void TMainForm::Refresh()
 
 void TMainForm::ConnectShow()
 {
-    connect(&FShow.Sequencer(), &TSequencer::StateChanged, this, [this] {
-        FPanes->RepaintPlayingRows();
-        UpdateActions();
-    });
+    connect(&FShow.Sequencer(), &TSequencer::StateChanged, this, &TMainForm::UpdateActions);
     connect(&FShow, &TShow::PlayRefused, this, [this](const QString &message) {
         FAttendance->TellRefusal(message);
     });
     connect(&FShow, &TShow::PlaybackFailed, this, &TMainForm::ShowProblem);
-    connect(&FShow.Ticker(), &TClockTicker::Tick, &FPanes->Clock(), &TDigitalClock::Refresh);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

@@ -73,6 +73,12 @@ TPlayListPanes::TPlayListPanes(
     setStretchFactor(1, 0);
     setSizes({DesignedWidth - ScheduleWidth, ScheduleWidth});
     SetRowColors();
+    // The playing rows' colours and the clock follow the show.
+    connect(&FShow.Sequencer(),
+            &TSequencer::StateChanged,
+            this,
+            &TPlayListPanes::RepaintPlayingRows);
+    connect(&FShow.Ticker(), &TClockTicker::Tick, FClock, &TDigitalClock::Refresh);
 }
 
 TPlaybackMark TPlayListPanes::PlaybackMark() const
