@@ -157,6 +157,6 @@ private:
     TPlayListPanes *FPanes = nullptr;
     std::unique_ptr<TStatusAndTray> FStatus;
     TVideoSwitch *FVideo = nullptr;
-    // Goes first: it follows the document and the commands.
+    // Destroyed before the document and the command bar it refers to.
     std::unique_ptr<TFileListCommands> FFileCommands;
 };
