@@ -116,7 +116,7 @@ TListEditor::TAdded TListEditor::AddFiles(IOperator &op, int currentRow)
 void TListEditor::TellProblems(IOperator &op, const QStringList &problems)
 {
     for (const QString &problem : problems)
-        op.Ask({problem, mkError, {mbOK}, mbOK, mbOK, {}});
+        ShowError(op, problem);
 }
 
 std::optional<int> TListEditor::EditRow(IOperator &op, int row)
@@ -136,15 +136,25 @@ std::optional<int> TListEditor::EditRow(IOperator &op, int row)
     return now;
 }
 
-std::optional<int> TListEditor::DeleteRows(const std::vector<int> &rows)
+std::vector<qint32> TListEditor::IdsOfRows(const std::vector<int> &rows) const
 {
     std::vector<qint32> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows) {
+        if (row >= 0 && row < FFiles.Count())
+            ids.push_back(FFiles.IdAt(row));
+    }
+    return ids;
+}
+
+std::optional<int> TListEditor::DeleteRows(const std::vector<int> &rows)
+{
+    const std::vector<qint32> ids = IdsOfRows(rows);
+    // The first row deleted, in the list as it stands now.
     int first = -1;
     for (const int row : rows) {
-        if (row < 0 || row >= FFiles.Count())
-            continue;
-        ids.push_back(FFiles.IdAt(row));
-        first = first < 0 ? row : std::min(first, row);
+        if (row >= 0 && row < FFiles.Count())
+            first = first < 0 ? row : std::min(first, row);
     }
     if (FFiles.RemoveRows(ids) == 0)
         return std::nullopt;
@@ -154,13 +164,7 @@ std::optional<int> TListEditor::DeleteRows(const std::vector<int> &rows)
 
 bool TListEditor::MoveRows(const std::vector<int> &rows, int target, bool checkOnly)
 {
-    std::vector<qint32> ids;
-    ids.reserve(rows.size());
-    for (const int row : rows) {
-        if (row >= 0 && row < FFiles.Count())
-            ids.push_back(FFiles.IdAt(row));
-    }
-    const bool moved = FFiles.MoveRows(ids, target, checkOnly);
+    const bool moved = FFiles.MoveRows(IdsOfRows(rows), target, checkOnly);
     if (moved && !checkOnly)
         FDocument.SetModified();
     return moved;

@@ -57,6 +57,8 @@ public:
 
 private:
     bool RunClipDialog(IOperator &op, TClip &clip, TFileCheck *checked);
+    // The ids of the rows given; rows out of range are left out.
+    std::vector<qint32> IdsOfRows(const std::vector<int> &rows) const;
 
     TClipList &FFiles;
     TPlayListDocument &FDocument;

@@ -28,6 +28,11 @@ int ResultOfButton(TMsgButton button)
     }
 }
 
+void ShowError(IOperator &op, const QString &text)
+{
+    op.Ask({text, mkError, {mbOK}, mbOK, mbOK, {}});
+}
+
 TUnattendedOperator::TUnattendedOperator(std::function<void(const QString &text)> report)
     : FReport(std::move(report))
 {}

@@ -53,6 +53,9 @@ public:
 // The result code a button gives when it is pressed.
 int ResultOfButton(TMsgButton button);
 
+// An error message with "OK" alone.
+void ShowError(IOperator &op, const QString &text);
+
 // Nobody is at the screen, or the program is ending and no box may hold it up: every question
 // is answered with its cancel button, nothing is chosen or edited, no banner shows, and each
 // text goes to the report function (the window's status bar and log).

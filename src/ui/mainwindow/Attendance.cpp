@@ -22,7 +22,7 @@ TAttendance::~TAttendance() = default;
 
 void TAttendance::Error(const QString &text)
 {
-    FOperator.Ask({text, mkError, {mbOK}, mbOK, mbOK, {}});
+    ShowError(FOperator, text);
 }
 
 void TAttendance::TellRefusal(const QString &message)
