@@ -84,6 +84,12 @@ void TPlayListDocument::SetModified()
     MarkModified();
 }
 
+void TPlayListDocument::SetUnmodified()
+{
+    FModified = false;
+    FHost.DocumentChanged();
+}
+
 void TPlayListDocument::MarkModified()
 {
     FModified = true;
@@ -238,6 +244,8 @@ bool TPlayListDocument::LoadPlayList(const QString &fileName)
         Error(PlayListLoadText::LoadError(fileName, loaded));
     }
     FHost.DocumentChanged();
+    if (loaded.Ok())
+        FHost.DocumentLoaded();
     // Only now, with the schedule built from the new rows (ReplaceList): alarms go on firing while
     // a message is open and must not meet the old schedule's file numbers.
     ShowMessages(messages);
@@ -323,6 +331,8 @@ bool TPlayListDocument::SavePlayList()
         break;
     }
     FHost.DocumentChanged();
+    if (saved.Ok())
+        FHost.DocumentSaved();
     return saved.Ok();
 }
 

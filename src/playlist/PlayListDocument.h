@@ -28,6 +28,10 @@ public:
     // The name, the modified mark or the busy state changed: refresh the commands and the
     // status bar.
     virtual void DocumentChanged() = 0;
+    // The list was written to its file / read from it: what the file holds is what the rows
+    // hold. After the refresh of DocumentChanged.
+    virtual void DocumentSaved() {}
+    virtual void DocumentLoaded() {}
 };
 
 // The one playlist of the main window: its file name, whether it has unsaved changes, the
@@ -69,6 +73,8 @@ public:
 
     // Moving or deleting rows, which neither inserts nor edits one.
     void SetModified();
+    // The rows hold again what the file holds: they were just read from it anew.
+    void SetUnmodified();
 
     // Asks whether to save unsaved changes: mrNo without asking when there are none, mrCancel
     // when the operator cancels or the save he asked for did not happen.

@@ -52,6 +52,11 @@ void LoadSettings(TSettings &settings, const TIniFile &ini)
                    },
                    key.Member);
     }
+    const QString reloadAt = ini.ReadString(ContentSection, u"ReloadAt", QString()).trimmed();
+    if (reloadAt.compare(u"Now", Qt::CaseInsensitive) == 0)
+        settings.ReloadAt = TReloadAt::Now;
+    else if (reloadAt.compare(u"NextClip", Qt::CaseInsensitive) == 0)
+        settings.ReloadAt = TReloadAt::NextClip;
 }
 
 void SaveSettings(const TSettings &settings, TIniFile &ini)

@@ -10,6 +10,12 @@
 // A Windows colour value, $00BBGGRR: red in the lowest byte.
 using TColor = qint32;
 
+// When a playlist that changed on disk takes over from the one that plays.
+enum class TReloadAt {
+    NextClip, // at the end of the clip on screen
+    Now,      // at once, cutting the clip on screen
+};
+
 // The operator's settings, each initialised to its built-in default. This is the one place
 // that lists them; the key table in Settings.cpp names their keys in the order they are saved.
 struct TSettings
@@ -23,12 +29,17 @@ struct TSettings
     TColor HLConstantColor = 0x00AEFFFF;
     bool HLTime = true;
     TColor HLTimeColor = 0x00B0FFB0;
+    // In section "Content", key "ReloadAt" ("NextClip" or "Now"): set by hand in the file and
+    // never written, so the section "Setup" stays as it always was.
+    TReloadAt ReloadAt = TReloadAt::NextClip;
 
     bool operator==(const TSettings &) const = default;
 };
 
 // The section that holds the settings.
 inline constexpr QStringView SetupSection = u"Setup";
+// The section of the settings of the content that follows the files on disk.
+inline constexpr QStringView ContentSection = u"Content";
 
 // Each key is read with the value in `settings` as its default, so a missing key or one that
 // does not convert leaves that value as it is.

@@ -55,10 +55,14 @@ TStatus TSequencer::PlayRow(int row)
 
 TStatus TSequencer::PlayFile(const QString &fileName, double length)
 {
-    // The engine uses or lets go of what it prepared: the next guess is told again.
-    FPrepared.clear();
     FStartFile = fileName;
     FStartLengthMSecs = int(std::clamp<qint64>(DayTime::ToMSecs(length), 0, DayTime::MSecsPerDay));
+    // Asked first: the gate may learn that the file was replaced, and a copy prepared of it
+    // is let go (FileReplaced) before the engine would switch to it.
+    if (FFileGate && !FFileGate(fileName))
+        return TStatus::Fail({});
+    // The engine uses or lets go of what it prepared: the next guess is told again.
+    FPrepared.clear();
     return FGraph.PlayFile(fileName);
 }
 
@@ -70,7 +74,8 @@ int TSequencer::RetryPauseMSecs() const
 
 void TSequencer::Report(const QString &message)
 {
-    if (!FOutageReported)
+    // A file the gate held back has been reported by the gate.
+    if (!FOutageReported && !message.isEmpty())
         emit PlaybackFailed(message);
 }
 
@@ -100,6 +105,7 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
     FWaiting = false;
     ResetRetries();
     FCurFileID = FListFileID = files.IdAt(row);
+    FListFile = files.At(row).FileName;
     FStart = TStart::Operator;
     FStartRow = row;
     FPassTried = 0;
@@ -109,7 +115,7 @@ TSequencer::TPlayResult TSequencer::acPlayExecute()
     if (!started)
         PlayConstantFrom(row + 1, 1);
     emit StateChanged();
-    if (!started)
+    if (!started && !started.Error().isEmpty())
         emit PlayRefused(started.Error());
     return {};
 }
@@ -214,6 +220,7 @@ void TSequencer::PlayConstantFrom(int row, int tried)
         if (!files.IsConstantRow(row))
             continue;
         FCurFileID = FListFileID = files.IdAt(row);
+        FListFile = files.At(row).FileName;
         FStart = TStart::Constant;
         FStartRow = row;
         FPassTried = tried;
@@ -288,14 +295,44 @@ void TSequencer::ClipEnded()
     PlayConstantFrom(row < 0 ? 0 : row + 1);
 }
 
-void TSequencer::ListReplaced()
+void TSequencer::ListReplaced(TContinue from)
 {
+    const bool scheduledOnScreen = FCurFileID != FListFileID;
     FCurFileID = 0;
     FListFileID = 0;
     FCurScheduleID = 0;
+    if (from == TContinue::AfterPlayedFile && !FListFile.isEmpty()) {
+        const TClipList &files = FScheduler.FileList();
+        for (int row = 0; row < files.Count(); ++row) {
+            if (files.IsConstantRow(row) && files.At(row).FileName == FListFile) {
+                // The row stands for the file that played: the loop goes on after it, or, after
+                // a scheduled clip, starts it again.
+                FListFileID = files.IdAt(row);
+                FCurFileID = scheduledOnScreen ? 0 : FListFileID;
+                break;
+            }
+        }
+    }
     if (FStart != TStart::None)
         FStart = TStart::OfAnotherList;
     emit StateChanged();
+}
+
+void TSequencer::CutToNext()
+{
+    if (!FPlaying || FWaiting)
+        return;
+    ClipEnded();
+    emit StateChanged();
+}
+
+void TSequencer::FileReplaced(const QString &fileName)
+{
+    if (FPrepared != fileName || fileName.isEmpty())
+        return;
+    FPrepared.clear();
+    FGraph.PrepareFile({});
+    UpdatePreparation();
 }
 
 void TSequencer::FilterGraphPlayFailed(const QString &message)
@@ -310,7 +347,8 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
     case TStart::Operator:
         PlayConstantFrom(FStartRow + 1, 1);
         emit StateChanged();
-        emit PlayRefused(message);
+        if (!message.isEmpty())
+            emit PlayRefused(message);
         return;
     case TStart::Scheduled:
         Report(message);
@@ -326,7 +364,8 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
         break;
     case TStart::OfAnotherList:
         Report(message);
-        PlayConstantFrom(0);
+        // As at the clip's end: the new list goes on where ListReplaced put it.
+        ClipEnded();
         break;
     }
     emit StateChanged();

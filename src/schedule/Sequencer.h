@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 // Decides what the screen shows: the constant list in a loop, scheduled files at their alarms,
 // and the interrupted constant-list file again when a scheduled one ends. It listens to the
 // engine's end of clip and late failures itself; the show forwards Play, Stop, the clock's
@@ -50,11 +52,30 @@ public:
     void ClockAlarmMissed();
     // The clock's regular tick: a retry of the constant list that is due starts here.
     void ClockTick();
-    // The file rows were replaced by another list (a load, New) while the show may run: the
-    // clip on screen plays to its end, and the new list then plays from its first constant-list
-    // row. File and schedule numbers start again with a new list, so nothing of the old one
-    // is remembered by number.
-    void ListReplaced();
+    // Where the constant list goes on after another list has come in.
+    enum class TContinue {
+        // From the new list's first constant-list row (the operator loaded a list).
+        FromTop,
+        // After the new list's first constant-list row of the file that played last (the list
+        // on disk changed); when a scheduled clip is on screen, the file it interrupted starts
+        // again. From the top when the new list has no such row.
+        AfterPlayedFile,
+    };
+    // The file rows were replaced by another list (a load, New, a reload) while the show may
+    // run: the clip on screen plays to its end, and the new list then plays as `from` says.
+    // File and schedule numbers start again with a new list, so nothing of the old one is
+    // remembered by number.
+    void ListReplaced(TContinue from = TContinue::FromTop);
+    // The clip on screen is cut, and what would follow its end starts now. Nothing while the
+    // show is stopped or waits.
+    void CutToNext();
+    // A file was replaced on disk by other content: a copy the engine prepared of it is opened
+    // again.
+    void FileReplaced(const QString &fileName);
+    // Asked before each file is started: false skips it as a file that failed to start, without
+    // a report (whoever answers reports what needs reporting). Empty: every file is started.
+    using TFileGate = std::function<bool(const QString &fileName)>;
+    void SetFileGate(TFileGate gate) { FFileGate = std::move(gate); }
     // The engine's GraphComplete and PlaybackFailed, connected by the constructor.
     void FilterGraphGraphComplete(int shownMSecs);
     // The file of the last PlayFile could not be started after all; it will never complete.
@@ -157,4 +178,7 @@ private:
     bool FOutageReported = false;
     // What the engine was last told to prepare.
     QString FPrepared;
+    // The file of FListFileID's row when it was started.
+    QString FListFile;
+    TFileGate FFileGate;
 };

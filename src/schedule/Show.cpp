@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 // Stands between the sequencer and the engine, so that the trace tells what the sequencer asks
 // of the engine and what the engine answers, each before the sequencer acts on it.
 class TShow::TTracingGraph final : public IPlaybackGraph
@@ -140,11 +142,19 @@ void TShow::ReplaceList(std::vector<TClip> clips)
     RebuildSchedule();
 }
 
+void TShow::TakeReloadedList(std::vector<TClip> clips, TReloadAt at)
+{
+    FContinue = TSequencer::TContinue::AfterPlayedFile;
+    ReplaceList(std::move(clips));
+    if (at == TReloadAt::Now)
+        FSequencer->CutToNext();
+}
+
 void TShow::RebuildSchedule()
 {
     if (FRowsReplaced) {
         FRowsReplaced = false;
-        FSequencer->ListReplaced();
+        FSequencer->ListReplaced(std::exchange(FContinue, TSequencer::TContinue::FromTop));
     }
     FSequencer->RebuildSchedule();
 }

@@ -2,6 +2,7 @@
 
 #include "playlist/ClipList.h"
 #include "playlist/ClipListOwner.h"
+#include "playlist/Settings.h"
 #include "schedule/AlarmClock.h"
 #include "schedule/ClockTicker.h"
 #include "schedule/DaySchedule.h"
@@ -48,6 +49,10 @@ public:
     // the alarm armed, in that order. A show that runs plays the clip on screen to its end,
     // then the new list's first constant-list row.
     void ReplaceList(std::vector<TClip> clips) override;
+    // The list on disk changed and `clips` is what it now holds: put in as ReplaceList does, but
+    // the loop goes on after the file that played last (TSequencer::TContinue::AfterPlayedFile),
+    // at the end of the clip on screen, or at once with TReloadAt::Now.
+    void TakeReloadedList(std::vector<TClip> clips, TReloadAt at);
     // After any other change to the file list: see TSequencer::RebuildSchedule. Deleting every
     // row also replaces the list (the numbering starts again): since the last call, that is
     // first told to the sequencer as another list, as ReplaceList does.
@@ -104,6 +109,8 @@ private:
     // The rows were replaced by other hands than ReplaceList's (every row deleted) since the
     // last RebuildSchedule.
     bool FRowsReplaced = false;
+    // How the sequencer goes on when it is told of the replaced rows.
+    TSequencer::TContinue FContinue = TSequencer::TContinue::FromTop;
     bool FWasWaiting = false;
     // "waiting" was traced, and no "resumed" since.
     bool FOutageTraced = false;

@@ -1,4 +1,5 @@
 #include "FakeGraph.h"
+#include "FakeProbe.h"
 #include "FakeTime.h"
 #include "QtPrinters.h"
 #include "playlist/FileCheck.h"
@@ -22,39 +23,6 @@
 #include <mutex>
 
 namespace {
-
-// Answers by the file's base name; a file it was not told of plays. A load asks it on several
-// worker threads at once.
-class TFakeProbe final : public IMediaProbe
-{
-public:
-    QHash<QString, TProbeVerdict> Verdicts;
-
-    // The base names asked, in name order.
-    QStringList Probed() const
-    {
-        const std::lock_guard lock(FMutex);
-        QStringList names = FProbed;
-        names.sort();
-        return names;
-    }
-
-    TProbeResult Probe(const QString &fileName) override
-    {
-        const QString name = QFileInfo(fileName).completeBaseName();
-        {
-            const std::lock_guard lock(FMutex);
-            FProbed << name;
-        }
-        TProbeResult result;
-        result.Verdict = Verdicts.value(name, TProbeVerdict::Ok);
-        return result;
-    }
-
-private:
-    mutable std::mutex FMutex;
-    QStringList FProbed;
-};
 
 struct TClipSpec
 {
