@@ -16,8 +16,11 @@
 //   move      1,000 of 10,000 rows (every tenth, or a block) dropped elsewhere through the
 //             playlist grid's drop: the time from the drop to the end of the grid's repaint,
 //             and the order the rows end in
+//   reload    a changed playlist file taken by the window that follows it, and the GUI thread
+//             meanwhile (MainFormReloadBench.cpp)
+//   watch     the CPU of following 1,000 clips in 20 folders while nothing changes
 // Without arguments it runs load, save, rows and move, which need no picture
-// (QT_QPA_PLATFORM=offscreen); video and addfiles need an X display (xvfb-run).
+// (QT_QPA_PLATFORM=offscreen); video, addfiles and reload need an X display (xvfb-run).
 #include "FakeGraph.h"
 #include "FakeTime.h"
 #include "MainFormBenchKit.h"
@@ -349,7 +352,8 @@ int main(int argc, char **argv)
 {
     TBenchApp app(argc, argv);
     StartClock();
-    const QStringList known = {"load", "save", "rows", "video", "addfiles", "move"};
+    const QStringList known
+            = {"load", "save", "rows", "video", "addfiles", "move", "reload", "watch"};
     QStringList modes = QApplication::arguments().mid(1);
     if (modes.isEmpty())
         modes = {"load", "save", "rows", "move"};
@@ -357,7 +361,7 @@ int main(int argc, char **argv)
         if (!known.contains(mode)) {
             std::fprintf(stderr,
                          "usage: seansor-mainform-bench [load] [save] [rows] [video] [addfiles] "
-                         "[move]\n");
+                         "[move] [reload] [watch]\n");
             return 2;
         }
     }
@@ -372,5 +376,9 @@ int main(int argc, char **argv)
         result |= RunVideo();
     if (modes.contains("addfiles"))
         result |= RunAddFiles();
+    if (modes.contains("reload"))
+        result |= RunReload();
+    if (modes.contains("watch"))
+        result |= RunWatch();
     return result;
 }

@@ -204,3 +204,6 @@ struct TFakeShowWindow
 // The modes on the operator's list editing (MainFormEditBench.cpp).
 int RunAddFiles();
 int RunMove();
+// The modes on the playlist followed on disk (MainFormReloadBench.cpp).
+int RunReload();
+int RunWatch();

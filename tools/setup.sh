@@ -16,7 +16,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-de
           libbenchmark-dev clang libclang-rt-14-dev locales
           libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev libxcb1-dev
           libqt6opengl6-dev xvfb xauth libgl1-mesa-dri
-          icewm x11-utils xdotool qt6-translations-l10n fonts-dejavu-extra)
+          icewm x11-utils xdotool qt6-translations-l10n fonts-dejavu-extra rsync)
 
 install_missing() {
     local missing=()
@@ -101,6 +101,9 @@ bench)
         ./build/bin/seansor-mainform-bench video 2>/dev/null
     XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
         ./build/bin/seansor-mainform-bench addfiles 2>/dev/null
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ./build/bin/seansor-mainform-bench reload 2>/dev/null
+    XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen ./build/bin/seansor-mainform-bench watch 2>/dev/null
     bench/demo-run.sh build/bin build/demo/demo.apl "${SEANSOR_DEMO_MINUTES:-10}"
     echo "== outage run"
     bench/outage-run.sh build/bin build/demo

@@ -7,6 +7,7 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/grid/GridCursorLink.h"
 #include "ui/mainwindow/ActionPictures.h"
+#include "ui/mainwindow/ContentSync.h"
 #include "ui/mainwindow/VideoSwitch.h"
 #include "ui/mainwindow/WindowLayout.h"
 
@@ -59,6 +60,10 @@ TMainForm::TMainForm(TShow &show, TThemeRegistry &themes, const TOptions &option
                                                     FOptions.Probe,
                                                     FSettingsFile.Settings(),
                                                     FOptions.HomeDir);
+    FContent = std::make_unique<TContentSync>(
+            FShow, *FDocument, FOptions.Probe, *FPanes, [this](const QString &text) {
+                ShowProblem(text);
+            });
     FFileCommands = std::make_unique<TFileListCommands>(FShow,
                                                         *FDocument,
                                                         *FPanes,
@@ -160,6 +165,7 @@ void TMainForm::FormShow()
 {
     if (const TStatus loaded = FSettingsFile.Load(); !loaded)
         ShowSettingsProblem(loaded.Error());
+    FContent->SetReloadAt(Settings().ReloadAt);
     ApplyLook();
     // Empty rows, an empty schedule and an untitled, clean document.
     FDocument->NewPlayList();
@@ -222,6 +228,24 @@ void TMainForm::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         FStatus->Minimised();
+}
+
+void TMainForm::DocumentChanged()
+{
+    Refresh();
+    // Null while the document is being made.
+    if (FContent)
+        FContent->DocumentChanged();
+}
+
+void TMainForm::DocumentSaved()
+{
+    FContent->DocumentSaved();
+}
+
+void TMainForm::DocumentLoaded()
+{
+    FContent->DocumentLoaded();
 }
 
 void TMainForm::UpdateActions()

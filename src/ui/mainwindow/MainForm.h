@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QSystemTrayIcon;
+class TContentSync;
 class TDataGrid;
 class TDigitalClock;
 class TFileListModel;
@@ -90,6 +91,7 @@ public:
     TDigitalClock &Clock() const { return FPanes->Clock(); }
     QLabel &StatusPanel(int panel) const { return FStatus->Panel(panel); }
     QSystemTrayIcon *TrayIcon() const { return FStatus->TrayIcon(); }
+    TContentSync &Content() const { return *FContent; }
 
     void UpdateActions();
     void UpdateStatus();
@@ -141,7 +143,9 @@ private:
 
     // IDocumentHost
     IOperator &Operator() override { return FAttendance->Operator(); }
-    void DocumentChanged() override { Refresh(); }
+    void DocumentChanged() override;
+    void DocumentSaved() override;
+    void DocumentLoaded() override;
 
     TShow &FShow;
     TThemeRegistry &FThemes;
@@ -149,6 +153,8 @@ private:
     TSettingsFile FSettingsFile;
     std::unique_ptr<TAttendance> FAttendance;
     std::unique_ptr<TPlayListDocument> FDocument;
+    // Follows the document's file on disk; destroyed before the document.
+    std::unique_ptr<TContentSync> FContent;
     TWindowLayout *FLayout = nullptr;
     bool FShown = false;
     bool FClosed = false;

@@ -104,6 +104,11 @@ void TPlayListPanes::SetRowColors()
     });
 }
 
+void TPlayListPanes::PutAboveFileGrid(QWidget *bar)
+{
+    static_cast<QVBoxLayout *>(GroupBoxPlayList->layout())->insertWidget(0, bar);
+}
+
 void TPlayListPanes::SetReadOnly(bool readOnly)
 {
     FFileModel->SetReadOnly(readOnly);

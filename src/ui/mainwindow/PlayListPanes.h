@@ -41,6 +41,8 @@ public:
     TGridCursorLink &FileLink() const { return *FFileLink; }
     TDigitalClock &Clock() const { return *FClock; }
 
+    // A bar shown above the file grid (a notice the operator answers there, without a box).
+    void PutAboveFileGrid(QWidget *bar);
     // While the show plays or a load runs, the file rows are neither edited nor dragged.
     void SetReadOnly(bool readOnly);
     // The colours from the settings, every row repainted.
