@@ -9,6 +9,13 @@
 #include "playlist/PlayListLoad.h"
 #include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
+#include "schedule/Sequencer.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <map>
 
 namespace Cli {
 
@@ -24,7 +31,13 @@ const char *const UsageText
           "  seansor-cli probe ФАЙЛ...\n"
           "      проверить видеофайлы, по строке на файл: ok, partial (часть звука или\n"
           "      изображения не воспроизводится) или fail, длительность ЧЧ:ММ:СС.ззз, путь\n"
-          "  seansor-cli --help | --version\n";
+          "  seansor-cli check ФАЙЛ.apl\n"
+          "      проверить список так, как его загрузил бы проигрыватель: по строке на элемент\n"
+          "      (ok, partial, fail, missing, not-regular или no-answer, длительность\n"
+          "      ЧЧ:ММ:СС.ззз, название, файл), затем каждую проблему и итог\n"
+          "  seansor-cli --help | --version\n"
+          "Коды выхода: 0 — успех (для check: воспроизводится всё); 1 — список не читается\n"
+          "или check нашел проблемы; 2 — ошибка в командной строке.\n";
 
 void Write(QIODevice &device, const QString &text)
 {
@@ -144,6 +157,127 @@ int Probe(const QStringList &files, QIODevice &out, QIODevice &err)
     return Success;
 }
 
+// The guarded probe, noting each file's own verdict: the file check counts a file with a
+// stream that cannot be decoded as one that does not play, and the line tells the two apart.
+class TNotingProbe final : public IMediaProbe
+{
+public:
+    explicit TNotingProbe(std::unique_ptr<IMediaProbe> inner)
+        : FInner(std::move(inner))
+    {}
+
+    // On the file check's workers, several at once.
+    TProbeResult Probe(const QString &fileName) override
+    {
+        const TProbeResult result = FInner->Probe(fileName);
+        const QMutexLocker lock(&FMutex);
+        FVerdicts.insert(fileName, result.Verdict);
+        return result;
+    }
+
+    bool Partial(const QString &fileName) const
+    {
+        const QMutexLocker lock(&FMutex);
+        return FVerdicts.value(fileName, TProbeVerdict::Fail) == TProbeVerdict::Partial;
+    }
+
+private:
+    const std::unique_ptr<IMediaProbe> FInner;
+    mutable QMutex FMutex;
+    QHash<QString, TProbeVerdict> FVerdicts;
+};
+
+QString CheckWord(const TFileCheck &check, bool partial)
+{
+    switch (check.Verdict) {
+    case TFileVerdict::Playable:
+        return QStringLiteral("ok");
+    case TFileVerdict::Missing:
+        return QStringLiteral("missing");
+    case TFileVerdict::NotRegular:
+        return QStringLiteral("not-regular");
+    case TFileVerdict::Unplayable:
+        return partial ? QStringLiteral("partial") : QStringLiteral("fail");
+    case TFileVerdict::NoAnswer:
+        return QStringLiteral("no-answer");
+    }
+    return QStringLiteral("fail");
+}
+
+// The scheduled runs the day would have if every item played, lost with the items left out:
+// one message per item, its runs in the order of the day.
+QStringList LeftOutRuns(const TClipList &items, const std::vector<TFileCheck> &checks)
+{
+    std::map<int, QStringList> times;
+    for (const TScheduleRow &row : BuildSchedule(items)) {
+        if (row.IsGap())
+            continue;
+        const int item = items.RowOfId(row.FileID);
+        if (checks[size_t(item)].Verdict != TFileVerdict::Playable)
+            times[item].append(row.FromTimeText);
+    }
+    QStringList messages;
+    for (const auto &[item, runs] : times) {
+        const TClip &clip = items.At(item);
+        const QString name = clip.Caption.isEmpty() ? clip.FileName : clip.Caption;
+        const QString text = runs.size() == 1
+                                     ? QStringLiteral("Сеанс «%1» в %2 не состоится: файл "
+                                                      "исключен из списка!")
+                                     : QStringLiteral("Сеансы «%1» в %2 не состоятся: файл "
+                                                      "исключен из списка!");
+        messages.append(text.arg(name, runs.join(QStringLiteral(", "))));
+    }
+    return messages;
+}
+
+// The list as the player loads it: the same check of every file, the items left out, and the
+// day's schedule over the items kept. Everything is an answer; only a list that cannot be read
+// is an error.
+int Check(const QString &fileName, QIODevice &out, QIODevice &err)
+{
+    const std::unique_ptr<TPlayList> loaded = Load(fileName, err);
+    if (!loaded)
+        return Unreadable;
+    TNotingProbe probe(MakeGuardedProbe());
+    // Never stopped: it always has an answer.
+    const std::optional<TCheckedClips> checked = CheckPlayListClips(*loaded, &probe);
+    // Every item, numbered as the rows would be with nothing left out.
+    TClipList items;
+    FillFileList(*loaded, items);
+    TClipList kept;
+    kept.ReplaceAll(checked->Clips);
+
+    QString text;
+    for (int row = 0; row < items.Count(); ++row) {
+        const TClip &clip = items.At(row);
+        const TFileCheck &check = checked->Checks[size_t(row)];
+        text += QStringLiteral("%1\t%2\t%3\t%4\n")
+                        .arg(CheckWord(check, probe.Partial(clip.FileName)),
+                             DayTime::FormatLength(check.Duration),
+                             OneLine(clip.Caption),
+                             OneLine(clip.FileName));
+    }
+
+    QStringList problems = checked->Problems;
+    if (kept.FirstConstantRow() < 0)
+        problems.append(TSequencer::NoConstantListText());
+    problems.append(LeftOutRuns(items, checked->Checks));
+    for (const QString &problem : problems)
+        text += OneLine(problem) + QLatin1Char('\n');
+
+    const std::vector<TScheduleRow> schedule = BuildSchedule(kept);
+    const auto runs = std::count_if(
+            schedule.begin(), schedule.end(), [](const TScheduleRow &row) { return !row.IsGap(); });
+    text += QStringLiteral("Итог: элементов %1, воспроизводятся %2, сеансов по расписанию %3. ")
+                    .arg(items.Count())
+                    .arg(kept.Count())
+                    .arg(runs);
+    text += problems.isEmpty() ? QStringLiteral("Проблем нет.\n")
+                               : QStringLiteral("Проблем: %1.\n").arg(problems.size());
+    Write(out, text);
+    return problems.isEmpty() ? Success : Problems;
+}
+
 } // namespace
 
 int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
@@ -184,12 +318,15 @@ int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
             return UsageError(err, QStringLiteral("нужен хотя бы один видеофайл"));
         return Probe(files, out, err);
     }
-    if (command != QLatin1String("format") && command != QLatin1String("schedule"))
+    if (command != QLatin1String("format") && command != QLatin1String("schedule")
+        && command != QLatin1String("check"))
         return UsageError(err, QStringLiteral("неизвестная команда \"%1\"").arg(command));
     if (files.size() != 1)
         return UsageError(err, QStringLiteral("нужен ровно один файл списка"));
     if (command == QLatin1String("format"))
         return Format(files.first(), out, err);
+    if (command == QLatin1String("check"))
+        return Check(files.first(), out, err);
     return Schedule(files.first(), nowMSecs, out, err);
 }
 

@@ -63,6 +63,7 @@ std::optional<TCheckedClips> CheckPlayListClips(const TPlayList &playList,
     if (!checks)
         return std::nullopt;
     TCheckedClips checked;
+    checked.Checks = *checks;
     for (size_t i = 0; i < playList.Clips.size(); ++i) {
         const TFileVerdict verdict = (*checks)[i].Verdict;
         if (verdict == TFileVerdict::Playable)

@@ -19,6 +19,8 @@ struct TCheckedClips
 {
     std::vector<TClip> Clips;
     QStringList Problems;
+    // Every item's answer, kept or not, in item order.
+    std::vector<TFileCheck> Checks;
 };
 std::optional<TCheckedClips> CheckPlayListClips(const TPlayList &playList,
                                                 IMediaProbe *probe,

@@ -2,11 +2,14 @@
 #include "HostileFiles.h"
 #include "QtPrinters.h"
 #include "Version.h"
+#include "base/DayTime.h"
+#include "base/Windows1251.h"
 #include "cli/CliCommands.h"
 #include "engine/DeadlineProbe.h"
 #include "engine/TestClips.h"
+#include "playlist/FileCheck.h"
 #include "playlist/PlayListFormat.h"
-#include "base/Windows1251.h"
+#include "schedule/Sequencer.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -54,8 +57,35 @@ protected:
         return path;
     }
 
+    // A playlist of these items, as the program would save it.
+    QString WriteList(const QString &name, const std::vector<TClip> &clips)
+    {
+        TPlayList list;
+        list.Clips = clips;
+        return Write(name, WritePlayListText(list));
+    }
+
     QTemporaryDir FDir;
 };
+
+// An item of the constant list.
+TClip Constant(const QString &caption, const QString &fileName, bool active = true)
+{
+    return {active, caption, fileName, false, 0, 0, 0, 0};
+}
+
+// A scheduled item: `count` runs from `hour` o'clock, `interval` minutes apart.
+TClip Scheduled(const QString &caption, const QString &fileName, int hour, int count, int interval)
+{
+    return {true,
+            caption,
+            fileName,
+            true,
+            DayTime::FromMSecs(qint64(hour) * 3600 * 1000),
+            count,
+            interval,
+            0};
+}
 
 // Keywords in any case, properties out of order, a joined text: read like the writer's form.
 const QByteArray LooseList = "OBJECT tplaylist\n"
@@ -165,16 +195,20 @@ TEST_F(CliTest, AnUnreadablePlaylistExitsWithOneAndTheReadersMessage)
             {"object TList end", "Class TList not found\n"},
     };
     for (const auto &c : cases) {
-        const TRun r = RunCli({"format", Write("bad.apl", c.Text)});
-        EXPECT_EQ(r.Code, 1);
-        EXPECT_EQ(r.Err, c.Message);
-        EXPECT_TRUE(r.Out.isEmpty());
+        for (const char *command : {"format", "check"}) {
+            const TRun r = RunCli({command, Write("bad.apl", c.Text)});
+            EXPECT_EQ(r.Code, 1) << command;
+            EXPECT_EQ(r.Err, c.Message) << command;
+            EXPECT_TRUE(r.Out.isEmpty()) << command;
+        }
     }
     const QString missing = FDir.filePath("missing.apl");
-    const TRun r = RunCli({"schedule", missing});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_EQ(QString::fromUtf8(r.Err),
-              QStringLiteral("Не найден файл списка \"%1\"!\n").arg(missing));
+    for (const char *command : {"schedule", "check"}) {
+        const TRun r = RunCli({command, missing});
+        EXPECT_EQ(r.Code, 1) << command;
+        EXPECT_EQ(QString::fromUtf8(r.Err),
+                  QStringLiteral("Не найден файл списка \"%1\"!\n").arg(missing));
+    }
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo)
@@ -191,6 +225,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
             {"format", path, "--now", "10:00:00"},
             {"probe"},
             {"probe", path, "--now", "10:00:00"},
+            {"check"},
+            {"check", path, path},
+            {"check", path, "--now", "10:00:00"},
     };
     for (const QStringList &args : cases) {
         const TRun r = RunCli(args);
@@ -206,6 +243,7 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.contains("schedule"));
     EXPECT_TRUE(help.Out.contains("probe"));
+    EXPECT_TRUE(help.Out.contains("check"));
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_TRUE(version.Out.contains(SEANSOR_VERSION));
@@ -296,7 +334,7 @@ TEST_F(CliTest, TheProgramProbesQuietly)
 // The program itself, so that a FIFO opened after all, or /dev/zero read whole, fails the test
 // instead of hanging the suite or taking the machine's memory: the run has a time limit (and
 // the FIFO's watchdog lets a reader go), and its address space is capped.
-TEST_F(CliTest, FormatAndScheduleRefuseWhatIsNotARegularFile)
+TEST_F(CliTest, TheListCommandsRefuseWhatIsNotARegularFile)
 {
     const HostileFiles::TFifo fifo(FDir.filePath("pipe.apl"));
     const QString huge = FDir.filePath("huge.apl");
@@ -311,7 +349,7 @@ TEST_F(CliTest, FormatAndScheduleRefuseWhatIsNotARegularFile)
             {huge, "Файл списка \"" + huge + "\" слишком велик!\n"},
     };
     for (const auto &c : cases) {
-        for (const char *command : {"format", "schedule"}) {
+        for (const char *command : {"format", "schedule", "check"}) {
             SCOPED_TRACE(std::string(command) + ' ' + c.FileName.toStdString());
             QProcess p;
             p.setChildProcessModifier([] {
@@ -385,4 +423,146 @@ TEST_F(CliTest, TheProgramWritesEachProbeVerdictAsSoonAsItHasIt)
               "fail\t00:00:00.000\t" + stalled.Path() + "\nok\t00:00:00.600\t" + ok + "\n");
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
               "Файл \"" + stalled.Path() + "\" не отвечает!\n");
+}
+
+// Every item's file plays and the constant list has one that plays: a line per item, inactive
+// ones too, with the captions on one line, and the summary.
+TEST_F(CliTest, CheckListsEveryItemAndExitsWithZeroWhenEverythingPlays)
+{
+    const QString avi = TestClips::Path(TestClips::TSampleClip::Avi);
+    const QString wav = TestClips::Path(TestClips::TSampleClip::Wav);
+    const QString path = WriteList("good.apl",
+                                   {Constant("Заставка\tутро\nвечер", avi),
+                                    Scheduled("Новости", avi, 9, 2, 30),
+                                    Constant("Старый", wav, false)});
+    const TRun r = RunCli({"check", path});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              QStringLiteral("ok\t00:00:00.600\tЗаставка утро вечер\t%1\n"
+                             "ok\t00:00:00.600\tНовости\t%1\n"
+                             "ok\t00:00:00.500\tСтарый\t%2\n"
+                             "Итог: элементов 3, воспроизводятся 3, сеансов по расписанию 2. "
+                             "Проблем нет.\n")
+                      .arg(avi, wav));
+}
+
+// Each answer of the file check has its word, and each file left out the player's own message,
+// in item order.
+TEST_F(CliTest, CheckGivesEachFilesVerdictAndTheMessageForEachOneLeftOut)
+{
+    using TestClips::TSampleClip;
+    const QString ok = TestClips::Path(TSampleClip::Avi);
+    const QString partial = TestClips::Path(TSampleClip::AviAudioUndecodable);
+    const QString text = TestClips::Path(TSampleClip::TextAvi);
+    const QString missing = FDir.filePath("missing.avi");
+    const QString folder = FDir.path();
+    const QString path = WriteList("mixed.apl",
+                                   {Constant("Хороший", ok),
+                                    Constant("Без звука", partial),
+                                    Constant("Текст", text),
+                                    Constant("Нет файла", missing),
+                                    Constant("Папка", folder),
+                                    Constant("Устройство", "/dev/null")});
+    const TRun r = RunCli({"check", path});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              QStringLiteral("ok\t00:00:00.600\tХороший\t%1\n"
+                             "partial\t00:00:00.600\tБез звука\t%2\n"
+                             "fail\t00:00:00.000\tТекст\t%3\n"
+                             "missing\t00:00:00.000\tНет файла\t%4\n"
+                             "missing\t00:00:00.000\tПапка\t%5\n"
+                             "not-regular\t00:00:00.000\tУстройство\t/dev/null\n")
+                              .arg(ok, partial, text, missing, folder)
+                      + FileCheckText(partial, TFileVerdict::Unplayable) + "\n"
+                      + FileCheckText(text, TFileVerdict::Unplayable) + "\n"
+                      + FileCheckText(missing, TFileVerdict::Missing) + "\n"
+                      + FileCheckText(folder, TFileVerdict::Missing) + "\n"
+                      + FileCheckText("/dev/null", TFileVerdict::NotRegular) + "\n"
+                      + "Итог: элементов 6, воспроизводятся 1, сеансов по расписанию 0. "
+                        "Проблем: 5.\n");
+}
+
+// What the player would make of the list as a whole: no constant-list item left to loop, and
+// the scheduled runs that go with the items left out.
+TEST_F(CliTest, CheckTellsWhatTheShowLosesWithTheItemsLeftOut)
+{
+    const QString ok = TestClips::Path(TestClips::TSampleClip::Avi);
+    const QString gone = FDir.filePath("gone.avi");
+    const QString noConstant = TSequencer::NoConstantListText();
+    const struct
+    {
+        const char *Name;
+        std::vector<TClip> Clips;
+        // The lines after the items' lines.
+        QStringList Problems;
+        QString Summary;
+    } cases[] = {
+            {"empty", {}, {noConstant}, "элементов 0, воспроизводятся 0, сеансов по расписанию 0"},
+            {"only scheduled",
+             {Scheduled("Новости", ok, 9, 1, 0)},
+             {noConstant},
+             "элементов 1, воспроизводятся 1, сеансов по расписанию 1"},
+            {"only an inactive constant",
+             {Constant("Заставка", ok, false)},
+             {noConstant},
+             "элементов 1, воспроизводятся 1, сеансов по расписанию 0"},
+            {"the constant one left out",
+             {Constant("Заставка", gone), Scheduled("Новости", ok, 9, 1, 0)},
+             {FileCheckText(gone, TFileVerdict::Missing), noConstant},
+             "элементов 2, воспроизводятся 1, сеансов по расписанию 1"},
+            {"scheduled ones left out",
+             {Scheduled("Погода", gone, 10, 1, 0),
+              Constant("Заставка", ok),
+              Scheduled("Новости", gone, 9, 2, 30),
+              Scheduled("", gone, 11, 1, 0),
+              Scheduled("Реклама", ok, 12, 1, 0)},
+             {FileCheckText(gone, TFileVerdict::Missing),
+              FileCheckText(gone, TFileVerdict::Missing),
+              FileCheckText(gone, TFileVerdict::Missing),
+              "Сеанс «Погода» в 10:00:00 не состоится: файл исключен из списка!",
+              "Сеансы «Новости» в 09:00:00, 09:30:00 не состоятся: файл исключен из списка!",
+              "Сеанс «" + gone + "» в 11:00:00 не состоится: файл исключен из списка!"},
+             "элементов 5, воспроизводятся 2, сеансов по расписанию 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun r = RunCli({"check", WriteList("list.apl", c.Clips)});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+        QStringList lines = QString::fromUtf8(r.Out).split('\n');
+        ASSERT_EQ(lines.size(), qsizetype(c.Clips.size() + c.Problems.size()) + 2)
+                << r.Out.toStdString();
+        EXPECT_TRUE(lines.takeLast().isEmpty()) << "the output ends with a line end";
+        EXPECT_EQ(lines.takeLast(),
+                  QStringLiteral("Итог: %1. Проблем: %2.").arg(c.Summary).arg(c.Problems.size()));
+        EXPECT_EQ(lines.mid(qsizetype(c.Clips.size())), c.Problems);
+    }
+}
+
+// The program itself, where the files are checked with the event loop turning and FFmpeg would
+// otherwise explain on stderr why it cannot read a file.
+TEST_F(CliTest, TheProgramChecksAListQuietly)
+{
+    const QString ok = TestClips::Path(TestClips::TSampleClip::Avi);
+    const QString text = TestClips::Path(TestClips::TSampleClip::TextAvi);
+    QProcess p;
+    p.start(QStringLiteral(SEANSOR_CLI_PATH),
+            {"check", WriteList("list.apl", {Constant("a", ok), Constant("b", text)})});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QStringLiteral("ok\t00:00:00.600\ta\t%1\n"
+                             "fail\t00:00:00.000\tb\t%2\n"
+                             "Файл \"%2\" неизвестного формата!\n"
+                             "Итог: элементов 2, воспроизводятся 1, сеансов по расписанию 0. "
+                             "Проблем: 1.\n")
+                      .arg(ok, text));
+
+    p.start(QStringLiteral(SEANSOR_CLI_PATH),
+            {"check", WriteList("good.apl", {Constant("a", ok)})});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }

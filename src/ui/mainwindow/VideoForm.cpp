@@ -2,13 +2,18 @@
 
 #include "engine/MpvVideoWidget.h"
 #include "ui/mainwindow/WindowLayout.h"
+#include "ui/mainwindow/WindowLayoutX11.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
+
+// How often a show that waits asks whether the window manager has withdrawn the window.
+constexpr int WithdrawPollMs = 10;
 
 // A picture on top of everything, not a place to type: neither showing it nor a click on it
 // takes the keys from the main window. (icewm focuses a newly shown tool window even when asked
@@ -27,6 +32,7 @@ TVideoForm::TVideoForm(TMpvGraph *graph, const QString &iniFileName, QWidget *pa
     : QWidget(parent, FlagsFor(TVideoBorderStyle::SizeToolWin))
     , FVideo(new TMpvVideoWidget(graph, this))
     , FLayout(new TWindowLayout(*this, VideoSection, iniFileName))
+    , FWithdrawWait(new QTimer(this))
 {
     setObjectName(QStringLiteral("VideoForm"));
     setWindowTitle(QStringLiteral("Видео"));
@@ -52,6 +58,9 @@ TVideoForm::TVideoForm(TMpvGraph *graph, const QString &iniFileName, QWidget *pa
     // The window manager frames the window after it is shown, and reframes it after a toggle,
     // with no resize of the window's own.
     connect(FLayout, &TWindowLayout::OuterGeometryChanged, this, &TVideoForm::UpdateCaption);
+
+    FWithdrawWait->setInterval(WithdrawPollMs);
+    connect(FWithdrawWait, &QTimer::timeout, this, &TVideoForm::ShowOnceWithdrawn);
 
     FVideo->CreateRenderContext();
 }
@@ -88,6 +97,32 @@ void TVideoForm::ToggleBorder()
     SetBorderStyle(FBorderStyle == TVideoBorderStyle::SizeToolWin ? TVideoBorderStyle::None
                                                                   : TVideoBorderStyle::SizeToolWin);
     FLayout->Store().SetActive(true);
+}
+
+void TVideoForm::setVisible(bool visible)
+{
+    if (!visible) {
+        FWithdrawWait->stop();
+    } else if (!isVisible() && (FWithdrawWait->isActive() || X11WindowManagerHolds(*this))) {
+        // A hide unmaps the window and asks the window manager to withdraw it, which it does
+        // in its own time: a map before then reaches it as one inside the frame it is about to
+        // drop, and the window comes up bare on the root. The client waits, as ICCCM asks.
+        if (!FWithdrawWait->isActive()) {
+            FWithdrawWaited.start();
+            FWithdrawWait->start();
+        }
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TVideoForm::ShowOnceWithdrawn()
+{
+    // A window manager that never answers costs a bare window, not the window.
+    if (X11WindowManagerHolds(*this) && FWithdrawWaited.elapsed() < WithdrawPatienceMs)
+        return;
+    FWithdrawWait->stop();
+    QWidget::setVisible(true);
 }
 
 void TVideoForm::closeEvent(QCloseEvent *event)

@@ -2,8 +2,10 @@
 
 #include "base/LayoutStore.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
+class QTimer;
 class TMpvGraph;
 class TMpvVideoWidget;
 class TWindowLayout;
@@ -29,6 +31,13 @@ public:
     // The double-click: framed becomes borderless and back, in the same place and size.
     void ToggleBorder();
 
+    // A window shown again soon after it was hidden is mapped only once the window manager has
+    // withdrawn it (or has kept it for WithdrawPatienceMs): mapped before, it would stay
+    // without a frame. Until then the window is not visible yet; a hide meanwhile cancels the
+    // show.
+    void setVisible(bool visible) override;
+    static constexpr int WithdrawPatienceMs = 1500;
+
 signals:
     // The window was hidden, by its close box or otherwise: the action that shows it loses
     // its check mark.
@@ -43,8 +52,12 @@ protected:
 
 private:
     void UpdateCaption();
+    void ShowOnceWithdrawn();
 
     TMpvVideoWidget *FVideo;
     TWindowLayout *FLayout;
     TVideoBorderStyle FBorderStyle = TVideoBorderStyle::SizeToolWin;
+    // Runs while a show waits for the window manager to withdraw the window.
+    QTimer *FWithdrawWait;
+    QElapsedTimer FWithdrawWaited;
 };

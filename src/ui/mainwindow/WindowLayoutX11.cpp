@@ -47,6 +47,7 @@ struct TAtoms
     xcb_atom_t RequestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t Supported = XCB_ATOM_NONE;
     xcb_atom_t SupportingWmCheck = XCB_ATOM_NONE;
+    xcb_atom_t WmState = XCB_ATOM_NONE;
 };
 
 const TAtoms &Atoms(xcb_connection_t *connection)
@@ -62,6 +63,7 @@ const TAtoms &Atoms(xcb_connection_t *connection)
     const auto requestFrameExtents = intern("_NET_REQUEST_FRAME_EXTENTS");
     const auto supported = intern("_NET_SUPPORTED");
     const auto check = intern("_NET_SUPPORTING_WM_CHECK");
+    const auto wmState = intern("WM_STATE");
     const auto atomOf = [connection](xcb_intern_atom_cookie_t cookie) {
         xcb_generic_error_t *error = nullptr;
         const auto reply = Take(xcb_intern_atom_reply(connection, cookie, &error), error);
@@ -71,6 +73,7 @@ const TAtoms &Atoms(xcb_connection_t *connection)
     atoms.RequestFrameExtents = atomOf(requestFrameExtents);
     atoms.Supported = atomOf(supported);
     atoms.SupportingWmCheck = atomOf(check);
+    atoms.WmState = atomOf(wmState);
     cachedFor = connection;
     return atoms;
 }
@@ -273,6 +276,26 @@ std::optional<QMargins> ExpectedX11Frame(Qt::WindowFlags flags, int patienceMs)
             return {};
         QThread::msleep(5);
     }
+}
+
+bool X11WindowManagerHolds(const QWidget &window)
+{
+    xcb_connection_t *connection = Connection();
+    const xcb_window_t id = xcb_window_t(window.internalWinId());
+    if (!connection || !id)
+        return false;
+    xcb_generic_error_t *error = nullptr;
+    const auto tree
+            = Take(xcb_query_tree_reply(connection, xcb_query_tree(connection, id), &error), error);
+    // A window manager that has gone leaves WM_STATE behind on the windows it held.
+    if (!tree || !RootIsManaged(connection, tree->root))
+        return false;
+    if (tree->parent != tree->root)
+        return true;
+    const TAtoms &atoms = Atoms(connection);
+    const auto state = Property(connection, id, atoms.WmState, atoms.WmState, 1);
+    // The window manager deletes the property or sets it to WithdrawnState (0).
+    return state && !Values(*state).empty() && Values(*state).front() != 0;
 }
 
 void ConfigureX11Client(const QWidget &window, const QRect &client)

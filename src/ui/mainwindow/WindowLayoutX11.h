@@ -37,6 +37,12 @@ std::optional<TX11Window> QueryX11Window(const QWidget &window);
 // off X or when the window manager does not answer within `patienceMs`.
 std::optional<QMargins> ExpectedX11Frame(Qt::WindowFlags flags, int patienceMs = 500);
 
+// Whether a window manager still holds `window` after it was hidden: it has not yet withdrawn it
+// (put it back on the root and dropped its WM_STATE). A window mapped again before then may
+// never be framed: the window manager takes the map for one in its old frame, then withdraws
+// the window. False off X, with no window manager, and for a window with no native window.
+bool X11WindowManagerHolds(const QWidget &window);
+
 // Asks the X server to put the client area at `client` (root coordinates), past Qt, which skips
 // a request for the place it wrongly believes the window already is in.
 void ConfigureX11Client(const QWidget &window, const QRect &client);

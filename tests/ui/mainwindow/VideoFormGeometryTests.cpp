@@ -231,6 +231,79 @@ TEST_F(VideoFormGeometryTest, TheDesignedWindowClosedAndShownAgainKeepsItsPictur
     }
 }
 
+// Closed and shown again at once, time after time: each time the window manager has yet to let
+// the window go when it is shown, and each time the window comes back framed at its place. With
+// no window manager there is nothing to wait for.
+TEST_F(VideoFormGeometryTest, AWindowClosedAndShownAgainAtOnceComesBackFramedEachTime)
+{
+    std::unique_ptr<TVideoForm> form = ShowForm();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
+    for (int time = 1; time <= 20 && !HasFailure(); ++time) {
+        form->close();
+        form->show();
+        if (!FWindowManager) {
+            EXPECT_TRUE(form->isVisible()) << time;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000)) << time;
+        EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient)) << time;
+    }
+}
+
+// The same with the window manager stopped between the close and its withdrawal of the window,
+// which a busy machine does only now and then: the window waits for it, or for as long as it
+// may, and a close meanwhile keeps it closed.
+TEST_F(VideoFormGeometryTest, AWindowShownAgainBeforeTheWindowManagerLetsItGoWaitsForIt)
+{
+    const std::optional<qint64> wm = WindowManagerPid();
+    if (!wm)
+        GTEST_SKIP() << "no window manager holds the window";
+    std::unique_ptr<TVideoForm> form = ShowForm();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
+    const QString id = QStringLiteral("0x%1").arg(form->winId(), 0, 16);
+    const auto withdrawn = [&id] {
+        const std::optional<TXWindowInfo> info = XWindowInfo(id);
+        return info && info->Parent == info->Root;
+    };
+
+    {
+        TWindowManagerPause pause(*wm);
+        ASSERT_TRUE(pause.Stopped());
+        form->close();
+        form->show();
+        EXPECT_FALSE(form->isVisible()) << "shown in the frame the window manager is to drop";
+        QTest::qWait(100);
+        EXPECT_FALSE(form->isVisible()) << "shown in the frame the window manager is to drop";
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient)) << "shown once let go";
+
+    {
+        TWindowManagerPause pause(*wm);
+        ASSERT_TRUE(pause.Stopped());
+        form->close();
+        form->show();
+        form->close();
+    }
+    ASSERT_TRUE(QTest::qWaitFor(withdrawn, 10000));
+    QTest::qWait(100);
+    EXPECT_FALSE(form->isVisible()) << "closed while it waited, and shown all the same";
+    EXPECT_TRUE(withdrawn());
+
+    // A window manager that does not answer delays the window, but not for good.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    ASSERT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
+    {
+        TWindowManagerPause pause(*wm);
+        ASSERT_TRUE(pause.Stopped());
+        form->close();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10000));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
         Operator,
         VideoFormGeometryTest,

@@ -1,8 +1,10 @@
 #pragma once
 
 // A window's place as the X server has it, read with the X tools rather than through Qt, whose
-// view a window manager can mislead (Qt may count a frame twice while it reparents the window).
+// view a window manager can mislead (Qt may count a frame twice while it reparents the window);
+// and the window manager held up, as a busy machine may hold it.
 
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <optional>
 #include <ostream>
@@ -85,6 +88,62 @@ inline bool WindowManagerRuns()
     process.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
     return process.waitForFinished(10000) && process.readAllStandardOutput().contains("window id");
 }
+
+// The process of the window manager that runs on the display, as it announces itself on its
+// check window; empty without one.
+inline std::optional<qint64> WindowManagerPid()
+{
+    const auto read = [](const QStringList &arguments, const QString &pattern) {
+        QProcess process;
+        process.start(QStringLiteral("xprop"), arguments);
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return QString();
+        return QRegularExpression(pattern)
+                .match(QString::fromLocal8Bit(process.readAllStandardOutput()))
+                .captured(1);
+    };
+    const QString check
+            = read({"-root", "_NET_SUPPORTING_WM_CHECK"}, R"(window id # (0x[0-9a-f]+))");
+    if (check.isEmpty())
+        return {};
+    bool ok = false;
+    const qint64 pid = read({"-id", check, "_NET_WM_PID"}, R"(= (\d+))").toLongLong(&ok);
+    return ok && pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
+}
+
+// Stops the window manager's process while it lives: whatever the program asks of the window
+// manager meanwhile waits, as on a machine too busy to give it a turn. It runs again at the
+// end, whatever the test has found.
+class TWindowManagerPause
+{
+public:
+    explicit TWindowManagerPause(qint64 pid)
+        : FPid(pid)
+    {
+        ::kill(pid_t(FPid), SIGSTOP);
+        // The signal takes the process at its next turn, which may still handle an event.
+        FStopped = QTest::qWaitFor([this] { return State() == 'T'; }, 10000);
+    }
+    ~TWindowManagerPause() { ::kill(pid_t(FPid), SIGCONT); }
+    Q_DISABLE_COPY_MOVE(TWindowManagerPause)
+
+    bool Stopped() const { return FStopped; }
+
+private:
+    // The state letter of /proc/PID/stat, after the command name in parentheses.
+    char State() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(FPid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        return end >= 0 && end + 2 < text.size() ? text[end + 2] : char(0);
+    }
+
+    qint64 FPid;
+    bool FStopped = false;
+};
 
 // Whether `holds` holds twice in a row with the program's events handled in between: the
 // window manager may answer before the program has seen the events that lead to its answer.
