@@ -13,6 +13,7 @@
 #include "ui/mainwindow/ContentSync.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -135,7 +136,10 @@ int RunWatch()
     constexpr double Span = 60000;
     const double cpuBefore = CpuMs();
     const double before = NowMs();
-    RunFor(Span);
+    // The event loop asleep between events, as the program's is.
+    QEventLoop idle;
+    QTimer::singleShot(int(Span), &idle, &QEventLoop::quit);
+    idle.exec();
     const double cpu = CpuMs() - cpuBefore;
     const double share = cpu / (NowMs() - before) * 100;
     std::printf("1,000 clips in 20 folders followed for %.0f s: %.1f ms of CPU\n",

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 #include <sys/stat.h>
@@ -60,13 +61,14 @@ bool TSettleTracker::Unsettled(const QString &fileName, qint64 now) const
            && now - entry->SeenSince < SettleMSecs;
 }
 
-bool TSettleTracker::HasPending() const
+qint64 TSettleTracker::NextSettled() const
 {
+    qint64 next = -1;
     for (const TEntry &entry : FEntries) {
-        if (entry.Seen != entry.Known)
-            return true;
+        if (entry.Seen != entry.Known && (next < 0 || entry.SeenSince + SettleMSecs < next))
+            next = entry.SeenSince + SettleMSecs;
     }
-    return false;
+    return next;
 }
 
 QStringList TSettleTracker::Pending() const
@@ -105,13 +107,17 @@ TFolderWatch::TFolderWatch(std::function<qint64()> clock, QObject *parent)
     });
     FPoll.setInterval(PollMSecs);
     connect(&FPoll, &QTimer::timeout, this, &TFolderWatch::Look);
-    FSettleLook.setInterval(SettleLookMSecs);
-    connect(&FSettleLook, &QTimer::timeout, this, [this] {
+    const auto lookAtPending = [this] {
         const qint64 now = FClock();
         for (const QString &file : FTracker.Pending())
             LookAt(file, now);
         TellSettled();
-    });
+    };
+    FSettleLook.setInterval(SettleLookMSecs);
+    connect(&FSettleLook, &QTimer::timeout, this, lookAtPending);
+    FSettleDue.setSingleShot(true);
+    FSettleDue.setTimerType(Qt::PreciseTimer);
+    connect(&FSettleDue, &QTimer::timeout, this, lookAtPending);
 }
 
 void TFolderWatch::SetFiles(const QStringList &fileNames)
@@ -139,6 +145,7 @@ void TFolderWatch::SetFiles(const QStringList &fileNames)
     if (FFolders.isEmpty()) {
         FPoll.stop();
         FSettleLook.stop();
+        FSettleDue.stop();
     } else if (!FPoll.isActive()) {
         FPoll.start();
     }
@@ -217,11 +224,13 @@ void TFolderWatch::TellSettled()
 {
     const QStringList settled = FTracker.TakeSettled(FClock());
     // A change that is settling is looked at again soon, not only at the next poll.
-    if (FTracker.HasPending()) {
+    if (const qint64 due = FTracker.NextSettled(); due >= 0) {
         if (!FSettleLook.isActive())
             FSettleLook.start();
+        FSettleDue.start(int(std::clamp<qint64>(due - FClock(), 0, TSettleTracker::SettleMSecs)));
     } else {
         FSettleLook.stop();
+        FSettleDue.stop();
     }
     if (!settled.isEmpty())
         emit Changed(settled);

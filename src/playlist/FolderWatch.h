@@ -47,9 +47,10 @@ public:
     QStringList TakeSettled(qint64 now);
     // A file tracked whose change is still settling (seen changed, not yet for SettleMSecs).
     bool Unsettled(const QString &fileName, qint64 now) const;
-    bool HasPending() const;
     // The files seen changed and not told yet.
     QStringList Pending() const;
+    // When the earliest of them will have settled if nothing changes meanwhile; -1 for none.
+    qint64 NextSettled() const;
 
 private:
     struct TEntry
@@ -111,6 +112,9 @@ private:
     QFileSystemWatcher FWatcher;
     QTimer FPoll;
     QTimer FSettleLook;
+    // At the moment the earliest change would settle, so that it is told then, not at the
+    // next of the looks above.
+    QTimer FSettleDue;
     TSettleTracker FTracker;
     // Folder -> the followed files in it.
     QHash<QString, QStringList> FFolders;

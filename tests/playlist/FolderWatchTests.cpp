@@ -78,10 +78,12 @@ TEST(SettleTrackerTest, AChangeIsToldOnceWhatIsSeenHasStayedTheSameForTwoSeconds
         tracker.Observe("/a", stamp, size * 100);
         EXPECT_TRUE(tracker.Unsettled("/a", size * 100));
     }
+    EXPECT_EQ(tracker.NextSettled(), 4000 + 2000) << "when it will have settled";
     EXPECT_TRUE(tracker.TakeSettled(4000 + 1999).isEmpty()) << "1999 ms after the last change";
     EXPECT_EQ(tracker.TakeSettled(4000 + 2000), QStringList{"/a"});
     EXPECT_FALSE(tracker.Unsettled("/a", 6000));
     EXPECT_TRUE(tracker.TakeSettled(20000).isEmpty()) << "told once";
+    EXPECT_EQ(tracker.NextSettled(), -1);
 
     // Renamed over by a file of the same size and time: another inode is a change.
     stamp.Inode = 8;
