@@ -17,9 +17,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 #include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -142,9 +142,8 @@ int RunWatch()
     idle.exec();
     const double cpu = CpuMs() - cpuBefore;
     const double share = cpu / (NowMs() - before) * 100;
-    std::printf("1,000 clips in 20 folders followed for %.0f s: %.1f ms of CPU\n",
-                Span / 1000,
-                cpu);
+    std::printf(
+            "1,000 clips in 20 folders followed for %.0f s: %.1f ms of CPU\n", Span / 1000, cpu);
     PrintFigure("CPU of the watch and its looks while idle", share, "% of a core", 0.2);
     return 0;
 }

@@ -2,15 +2,16 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
-
-#include <sys/stat.h>
 
 TFileStamp StampOf(const QString &fileName)
 {
     TFileStamp stamp;
-    struct stat st {};
+    struct stat st
+    {};
     if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
         return stamp;
     stamp.Exists = true;

@@ -206,7 +206,8 @@ void TContentFollower::StartReload(bool namesOnly)
                 outcome->Checked = CheckPlayListClips(*loaded.PlayList, FProbe, options);
             }
         }
-        QMetaObject::invokeMethod(this, [this, outcome] { ReloadDone(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, [this, outcome] { ReloadDone(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -263,11 +264,10 @@ void TContentFollower::ReloadDone(const std::shared_ptr<TOutcome> &outcome)
         return;
     }
     TCheckedClips &checked = *outcome->Checked;
-    const bool hasConstant = std::any_of(checked.Clips.cbegin(),
-                                         checked.Clips.cend(),
-                                         [](const TClip &clip) {
-                                             return clip.Active && !clip.Schedule;
-                                         });
+    const bool hasConstant
+            = std::any_of(checked.Clips.cbegin(), checked.Clips.cend(), [](const TClip &clip) {
+                  return clip.Active && !clip.Schedule;
+              });
     if (!hasConstant) {
         FollowFiles();
         for (const QString &problem : std::as_const(checked.Problems))

@@ -201,8 +201,7 @@ TEST_F(FeedingTest, AClipReplacedInPlacePlaysItsNewContent)
     MakeClip("one.avi", "black");
     const qsizetype pushed = Trace.size();
     Rsync();
-    ASSERT_TRUE(WaitForTrace(" black\n", pushed, 1, 30000)) << "the new content is shown"
-                                                            << Said();
+    ASSERT_TRUE(WaitForTrace(" black\n", pushed, 1, 30000)) << "the new content is shown" << Said();
 }
 
 } // namespace

@@ -60,7 +60,9 @@ protected:
     QCoreApplication App{Argc, Argv};
     QTemporaryDir Dir;
     qint64 Now = 1000;
-    TFolderWatch Watch{[this] { return Now; }};
+    TFolderWatch Watch{[this] {
+        return Now;
+    }};
     QStringList Told;
 };
 
@@ -122,8 +124,12 @@ TEST_F(FolderWatchTest, OtherNamesInTheFolderTheSyncToolsTemporaryFilesAmongThem
     Write("list.apl", "one");
     Write("clip.mp4", "clip");
     Watch.SetFiles({Path("list.apl"), Path("clip.mp4")});
-    for (const char *name : {".list.apl.Xa81Kq", "list.apl.tmp", "clip.mp4.partial", "~clip.mp4",
-                             ".syncthing.clip.mp4.tmp", "other.mp4"}) {
+    for (const char *name : {".list.apl.Xa81Kq",
+                             "list.apl.tmp",
+                             "clip.mp4.partial",
+                             "~clip.mp4",
+                             ".syncthing.clip.mp4.tmp",
+                             "other.mp4"}) {
         Write(name, "half a file");
         LookAfter(3000);
         Write(name, "the rest", QIODevice::Append);

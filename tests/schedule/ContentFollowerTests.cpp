@@ -51,7 +51,9 @@ protected:
         Follower.reset();
         TContentFollower::TOptions options;
         options.ReloadAt = at;
-        options.Clock = [this] { return Now; };
+        options.Clock = [this] {
+            return Now;
+        };
         Follower = std::make_unique<TContentFollower>(*Show, &Probe, options);
         QObject::connect(Follower.get(), &TContentFollower::Problem, [this](const QString &m) {
             Told << "problem: " + m;
@@ -59,13 +61,15 @@ protected:
         QObject::connect(Follower.get(), &TContentFollower::Reloaded, [this](const QString &m) {
             Told << "reloaded: " + m;
         });
-        QObject::connect(Follower.get(), &TContentFollower::ChangedWhileHeld, [this] {
-            Told << "held";
-        });
+        QObject::connect(
+                Follower.get(), &TContentFollower::ChangedWhileHeld, [this] { Told << "held"; });
         Follower->Follow(ListFile);
     }
 
-    QString Clip(const char *caption) const { return Dir.filePath(caption + QStringLiteral(".avi")); }
+    QString Clip(const char *caption) const
+    {
+        return Dir.filePath(caption + QStringLiteral(".avi"));
+    }
     void WriteClip(const char *caption, const QByteArray &bytes = "clip")
     {
         QFile file(Clip(caption));
@@ -125,10 +129,7 @@ protected:
         Show->Play();
         Graph.Deliver();
     }
-    void End()
-    {
-        Graph.End();
-    }
+    void End() { Graph.End(); }
     QStringList Captions() const
     {
         QStringList captions;
@@ -175,8 +176,9 @@ TEST_F(ContentFollowerTest, ANewListTakesOverAtTheClipsEndAndTheLoopGoesOnAfterT
     End();
     End();
     EXPECT_EQ(Graph.Played, QStringList({"red", "green", "two", "three", "one"}));
-    EXPECT_EQ(Told, QStringList{"reloaded: Список \"" + ListFile
-                                + "\" изменен на диске и загружен заново."});
+    EXPECT_EQ(Told,
+              QStringList{"reloaded: Список \"" + ListFile
+                          + "\" изменен на диске и загружен заново."});
 }
 
 TEST_F(ContentFollowerTest, ANewListWithoutTheFileThatPlayedStartsFromItsTop)
@@ -220,9 +222,10 @@ TEST_F(ContentFollowerTest, AListThatCannotBeReadChangesNothingIsToldOnceAndTheN
 {
     Play();
     const QString reason = "Список \"" + ListFile + "\" изменен на диске, но не загружен";
-    for (const QByteArray &bytes : {QByteArray("object PlayList: TPlayList\n  Items = <\n    item\n"),
-                                    QByteArray("\x00\x01\x02 not a list", 15),
-                                    QByteArray()}) {
+    for (const QByteArray &bytes :
+         {QByteArray("object PlayList: TPlayList\n  Items = <\n    item\n"),
+          QByteArray("\x00\x01\x02 not a list", 15),
+          QByteArray()}) {
         SCOPED_TRACE(bytes.toHex().toStdString());
         Told.clear();
         WriteBytes(ListFile, bytes);
@@ -317,7 +320,8 @@ TEST_F(ContentFollowerTest, AClipStillBeingCopiedAtItsTurnIsSkippedForThatPassAn
     End();
     End();
     EXPECT_EQ(Graph.Played, QStringList({"red", "blue", "red", "blue"})) << "skipped every pass";
-    EXPECT_EQ(Told, QStringList{"problem: Файл \"" + Clip("green") + "\" еще копируется: пропущен."});
+    EXPECT_EQ(Told,
+              QStringList{"problem: Файл \"" + Clip("green") + "\" еще копируется: пропущен."});
     Now += TSettleTracker::SettleMSecs;
     End();
     End();

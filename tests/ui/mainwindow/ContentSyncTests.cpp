@@ -48,7 +48,8 @@ TEST_F(ContentSyncTest, AListChangedOnDiskIsTakenAndTheDocumentStaysUnmodified)
 {
     ReplaceOnDisk({{"one"}, {"two"}, {"three"}});
     // Settling takes two seconds of the real clock.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Captions().size() == 3; }, 10000)) << Captions().join(",").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Captions().size() == 3; }, 10000))
+            << Captions().join(",").toStdString();
     EXPECT_EQ(Captions(), QStringList({"one", "two", "three"}));
     EXPECT_FALSE(Form->Document().Modified());
     EXPECT_EQ(Form->StatusPanel(0).text(), QString());
