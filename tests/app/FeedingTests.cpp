@@ -93,6 +93,15 @@ protected:
                      {"--play", Screen("show.apl"), "--trace", "--minimized"});
         ASSERT_TRUE(Player.waitForStarted(10000));
     }
+    // The player on a list of a red and a green clip, pushed to the screen by rsync.
+    void StartRedAndGreen()
+    {
+        MakeClip("one.avi", "red");
+        MakeClip("two.avi", "green");
+        WriteList(Source("show.apl"), {"one", "two"});
+        Rsync();
+        Start();
+    }
     // Until the trace has `count` more lines with `text` than it had at `from`.
     bool WaitForTrace(const QByteArray &text, qsizetype from, int count = 1, int msecs = 30000)
     {
@@ -119,11 +128,7 @@ protected:
 
 TEST_F(FeedingTest, RsyncPushesANewListAndClipIntoAPlayingShowWhichTakesThemAtTheNextClip)
 {
-    MakeClip("one.avi", "red");
-    MakeClip("two.avi", "green");
-    WriteList(Source("show.apl"), {"one", "two"});
-    Rsync();
-    Start();
+    StartRedAndGreen();
     ASSERT_TRUE(WaitForTrace(" play two\n", 0, 2)) << Said();
 
     MakeClip("three.avi", "blue");
@@ -144,11 +149,7 @@ TEST_F(FeedingTest, RsyncPushesANewListAndClipIntoAPlayingShowWhichTakesThemAtTh
 
 TEST_F(FeedingTest, AHalfWrittenListChangesNothingAndIsReportedOnce)
 {
-    MakeClip("one.avi", "red");
-    MakeClip("two.avi", "green");
-    WriteList(Source("show.apl"), {"one", "two"});
-    Rsync();
-    Start();
+    StartRedAndGreen();
     ASSERT_TRUE(WaitForTrace(" play two\n", 0)) << Said();
 
     // Cut off in the middle, as a copy that broke off leaves it.
@@ -187,11 +188,7 @@ TEST_F(FeedingTest, AListThatArrivesBeforeItsClipPlaysItOnceItComes)
 
 TEST_F(FeedingTest, AClipReplacedInPlacePlaysItsNewContent)
 {
-    MakeClip("one.avi", "red");
-    MakeClip("two.avi", "green");
-    WriteList(Source("show.apl"), {"one", "two"});
-    Rsync();
-    Start();
+    StartRedAndGreen();
     ASSERT_TRUE(WaitForTrace(" play two\n", 0, 2)) << Said();
     Read();
     // The window is black until the first picture, and not after it.
