@@ -158,7 +158,7 @@ TEST_F(ContentFollowerTest, ANewListTakesOverAtTheClipsEndAndTheLoopGoesOnAfterT
     Play();
     End();
     ASSERT_EQ(Graph.Current, "green");
-    WriteList({{"one"}, {"green"}, {"two"}, {"news", "11:00:00"}, {"three"}});
+    WriteList({{"one"}, {"green"}, {"two"}, {"news", "11:00:00"}, {"past", "09:30:00"}, {"three"}});
     Follower->Watch().Look();
     Now += TSettleTracker::SettleMSecs - 1;
     Follower->Watch().Look();
@@ -167,11 +167,11 @@ TEST_F(ContentFollowerTest, ANewListTakesOverAtTheClipsEndAndTheLoopGoesOnAfterT
     Now += 1;
     Follower->Watch().Look();
     ASSERT_TRUE(Until([this] { return !Follower->Reading(); }));
-    EXPECT_EQ(Captions(), QStringList({"one", "green", "two", "news", "three"}));
+    EXPECT_EQ(Captions(), QStringList({"one", "green", "two", "news", "past", "three"}));
     EXPECT_EQ(Graph.Current, "green") << "the clip on screen plays to its end";
     EXPECT_EQ(Graph.Prepared, "two") << "the old guess, blue, is dropped";
     EXPECT_EQ(Show->Sequencer().CurFileID(), Show->FileList().IdAt(1)) << "its row in the new list";
-    EXPECT_EQ(Show->Clock().AlarmHour(), 11) << "the new schedule is armed";
+    EXPECT_EQ(Show->Clock().AlarmHour(), 11) << "armed anew; a second gone by today is not";
     End();
     End();
     End();
