@@ -1,0 +1,58 @@
+#pragma once
+
+#include "schedule/PlayLog.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// Writes the play log into its folder on a thread of its own, so that a disk that is full, slow
+// or gone delays no frame. Each line goes out in one append; a line that cannot be written stays
+// queued and is tried again every RetryMSecs, and the failure is told once until a write
+// succeeds. A line cut off by a power cut at the end of a day's file is removed before the
+// next line is appended, so a reader never meets a broken line.
+//
+// The play on screen is kept in "playing.csv" (written to a temporary file and renamed), so a
+// reader sees it; a writer that finds one left by a run that was killed appends it to its day
+// with the end "aborted": a kill loses at most the end of the play in progress, and no play is
+// written twice.
+class TPlayLogWriter final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPlayLogWriter)
+public:
+    static constexpr int RetryMSecs = 5000;
+    static QString PlayingFileName() { return QStringLiteral("playing.csv"); }
+
+    // `keepDays`: day files older than that many days before today are deleted (at the start
+    // and when a day begins); 0 keeps them all. The folder is made when missing.
+    TPlayLogWriter(const QString &folder, int keepDays, QObject *parent = nullptr);
+    // Writes what is queued, waiting at most a second for a disk that does not answer.
+    ~TPlayLogWriter() override;
+
+    // A play that ended (or a run missed), for the file of `day` (the local day it started).
+    void Append(const TPlayRecord &record, const QDate &day);
+    // The play now on screen, or none.
+    void SetPlaying(const std::optional<TPlayRecord> &record);
+    // Until everything queued is written, or `msecs` have passed: true when it was.
+    bool Flush(int msecs);
+
+    const QString &Folder() const { return FFolder; }
+
+signals:
+    // The log cannot be written (once until it can again), for the status bar and the log.
+    void Problem(const QString &message);
+
+private:
+    struct TShared;
+    void TellProblems();
+
+    const QString FFolder;
+    // With the writing thread, which may outlive the writer when a write never returns.
+    std::shared_ptr<TShared> FShared;
+    QTimer FProblems;
+};
