@@ -157,8 +157,18 @@ void TPlayLogWriter::TShared::RecoverPlaying()
     const std::vector<TPlayRecord> records = PlayLog::ParseText(file.readAll());
     file.close();
     for (TPlayRecord record : records) {
+        const QDate day = record.StartedUtc.addSecs(record.UtcOffsetSecs).date();
+        // Killed between the play's line and letting it go: it is in its day already.
+        QFile dayFile(PathOf(PlayLog::FileName(day)));
+        bool recorded = false;
+        if (dayFile.open(QIODevice::ReadOnly)) {
+            for (const TPlayRecord &done : PlayLog::ParseText(dayFile.readAll()))
+                recorded = recorded
+                           || (done.StartedUtc == record.StartedUtc && done.File == record.File);
+        }
+        if (recorded)
+            continue;
         record.End = TPlayEnd::Aborted;
-        const QDate day = record.StartedUtc.addSecs(record.UtcOffsetSecs).toUTC().date();
         Queue.push_back({day, PlayLog::Line(record)});
     }
     // Removed only once the line is in its day's file: queued behind it.

@@ -371,6 +371,17 @@ void TSequencer::FilterGraphPlayFailed(const QString &message)
     emit StateChanged();
 }
 
+int TSequencer::PlannedSecond() const
+{
+    if (FStart != TStart::Scheduled)
+        return -1;
+    const TDaySchedule &schedule = FScheduler.Schedule();
+    const int row = schedule.RowOfScheduleID(FCurScheduleID);
+    if (row < 0)
+        return -1;
+    return int(DayTime::ToMSecs(schedule.At(row).FromTime) / 1000);
+}
+
 QString TSequencer::NextFileGuess() const
 {
     if (!FPlaying || FWaiting)

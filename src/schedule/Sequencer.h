@@ -90,6 +90,8 @@ public:
     int CurFileID() const { return FCurFileID; }
     int ListFileID() const { return FListFileID; }
     int CurScheduleID() const { return FCurScheduleID; }
+    // The second of the day the file being started was scheduled for; -1 for any other start.
+    int PlannedSecond() const;
 
     // How long before the armed alarm's second the engine is asked to have its file ready.
     static constexpr int PrerollMSecs = 3000;

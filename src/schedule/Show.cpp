@@ -19,14 +19,17 @@ public:
     {
         connect(&graph, &IPlaybackGraph::GraphComplete, this, [this](int shownMSecs) {
             emit FShow.TraceLine(QStringLiteral("end"));
+            emit FShow.ClipEnded(shownMSecs);
             emit GraphComplete(shownMSecs);
         });
         connect(&graph, &IPlaybackGraph::FirstFrameShown, this, [this] {
             FShow.FirstFrameShown();
+            emit FShow.ClipFirstFrame();
             emit FirstFrameShown();
         });
         connect(&graph, &IPlaybackGraph::PlaybackFailed, this, [this](const QString &message) {
             emit FShow.TraceLine(QStringLiteral("failed"));
+            emit FShow.ClipFailed(message);
             emit PlaybackFailed(message);
         });
         connect(&graph, &IPlaybackGraph::LogMessage, this, &IPlaybackGraph::LogMessage);
@@ -34,12 +37,18 @@ public:
 
     TStatus PlayFile(const QString &fileName) override
     {
-        emit FShow.TraceLine(QStringLiteral("play ") + FShow.CaptionOf(fileName));
-        return FGraph.PlayFile(fileName);
+        const QString caption = FShow.CaptionOf(fileName);
+        emit FShow.TraceLine(QStringLiteral("play ") + caption);
+        emit FShow.ClipStarting(fileName, caption, FShow.FSequencer->PlannedSecond());
+        TStatus started = FGraph.PlayFile(fileName);
+        if (!started)
+            emit FShow.ClipRefused(started.Error());
+        return started;
     }
     void Stop() override
     {
         emit FShow.TraceLine(QStringLiteral("stop"));
+        emit FShow.ClipStopped();
         FGraph.Stop();
     }
     void PrepareFile(const QString &fileName) override { FGraph.PrepareFile(fileName); }
@@ -67,8 +76,10 @@ TShow::TShow(IPlaybackGraph &graph, IMediaProbe &probe, const ITimeSource &time,
     });
     connect(&FClock, &TAlarmClock::AlarmMissed, this, [this] {
         emit TraceLine(QStringLiteral("missed ") + AlarmText());
+        emit RunMissed(FClock.AlarmMSecs() / 1000);
         FSequencer->ClockAlarmMissed();
     });
+    connect(FSequencer.get(), &TSequencer::RunMissed, this, &TShow::RunMissed);
     connect(FSequencer.get(), &TSequencer::RunMissed, this, [this](int second) {
         emit TraceLine(QStringLiteral("missed ")
                        + DayTime::FormatTimeOfDay(DayTime::FromMSecs(qint64(second) * 1000)));

@@ -90,6 +90,19 @@ signals:
     // run given up has its "missed". Without the time of day, which the reader adds.
     void TraceLine(const QString &line);
 
+    // Each play, for the play log: its start (`plannedSecond` is the second of the day a
+    // scheduled run was planned for, -1 for the loop), then one of: refused at once, its first
+    // frame followed by its end or a late failure, or cut by the next start or a Stop.
+    void ClipStarting(const QString &fileName, const QString &caption, int plannedSecond);
+    void ClipRefused(const QString &message);
+    void ClipFirstFrame();
+    void ClipEnded(int shownMSecs);
+    void ClipFailed(const QString &message);
+    void ClipStopped();
+    // A scheduled run that will not play today (see TSequencer::RunMissed), the armed one
+    // among them.
+    void RunMissed(int second);
+
 private:
     class TTracingGraph;
     QString CaptionOf(const QString &fileName) const;

@@ -128,6 +128,22 @@ TEST_F(PlayLogWriterTest, APlayInProgressWhenTheRunWasKilledIsRecordedOnceAsAbor
               QStringList({"ended:completed", "on screen:aborted", "next:completed"}));
 }
 
+TEST_F(PlayLogWriterTest, APlayKilledAfterItsLineButBeforeItWasLetGoIsNotWrittenTwice)
+{
+    QDir().mkpath(Path("report"));
+    for (const QString &name : {DayFile, QString("playing.csv")}) {
+        QFile file(Path("report/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PlayLog::Header()
+                   + PlayLog::Line(Play(
+                           "ended", name == DayFile ? TPlayEnd::Completed : TPlayEnd::Playing)));
+    }
+    TPlayLogWriter writer(Path("report"), 90);
+    ASSERT_TRUE(writer.Flush(5000));
+    EXPECT_EQ(Captions("report/" + DayFile), QStringList{"ended:completed"});
+    EXPECT_FALSE(QFile::exists(Path("report/playing.csv")));
+}
+
 TEST_F(PlayLogWriterTest, ADiskThatIsFullIsToldOnceAndTheLinesWaitForIt)
 {
     QDir().mkpath(Path("report"));

@@ -1,0 +1,131 @@
+#include "schedule/PlayRecorder.h"
+
+#include "base/DayTime.h"
+#include "schedule/PlayLogWriter.h"
+#include "schedule/Show.h"
+
+#include <QFileInfo>
+#include <QTimeZone>
+
+namespace {
+
+// The moment the second of `day` stands for, in local time.
+QDateTime PlannedMoment(const QDateTime &near, int second)
+{
+    QDateTime planned(near.date(), QTime::fromMSecsSinceStartOfDay(second * 1000), near.timeZone());
+    // A run planned just before midnight and shown just after it belongs to the day before.
+    if (planned.msecsTo(near) < -DayTime::MSecsPerDay / 2)
+        planned = planned.addDays(-1);
+    else if (planned.msecsTo(near) > DayTime::MSecsPerDay / 2)
+        planned = planned.addDays(1);
+    return planned;
+}
+
+} // namespace
+
+TPlayRecorder::TPlayRecorder(TShow &show, TPlayLogWriter &writer, std::function<QDateTime()> now)
+    : FShow(show)
+    , FWriter(writer)
+    , FNow(now ? std::move(now) : [] { return QDateTime::currentDateTime(); })
+{
+    connect(&show, &TShow::ClipStarting, this, &TPlayRecorder::Starting);
+    connect(&show, &TShow::ClipRefused, this, [this](const QString &message) {
+        Finish(TPlayEnd::Failed, message);
+    });
+    connect(&show, &TShow::ClipFirstFrame, this, &TPlayRecorder::FirstFrame);
+    connect(&show, &TShow::ClipEnded, this, [this](int shownMSecs) {
+        // An end without a first frame, or at once after it, is a start that failed, as the
+        // sequencer counts it.
+        if (FCurrent && FCurrent->Frame && shownMSecs >= TSequencer::ShortestPlayMSecs(0))
+            Finish(TPlayEnd::Completed);
+        else if (FCurrent)
+            Finish(TPlayEnd::Failed, TSequencer::CutShortText(FCurrent->Record.File));
+    });
+    connect(&show, &TShow::ClipFailed, this, [this](const QString &message) {
+        Finish(TPlayEnd::Failed, message);
+    });
+    connect(&show, &TShow::ClipStopped, this, [this] { Finish(TPlayEnd::Stopped); });
+    connect(&show, &TShow::RunMissed, this, &TPlayRecorder::Missed);
+}
+
+void TPlayRecorder::Starting(const QString &fileName, const QString &caption, int plannedSecond)
+{
+    // The clip on screen is cut by the next one.
+    Finish(TPlayEnd::Interrupted);
+    const QDateTime now = FNow();
+    TCurrent current;
+    current.Started = now;
+    TPlayRecord &r = current.Record;
+    r.StartedUtc = now.toUTC();
+    r.UtcOffsetSecs = now.offsetFromUtc();
+    r.Kind = plannedSecond >= 0 ? TPlayKind::Scheduled : TPlayKind::Loop;
+    r.PlannedSecond = plannedSecond;
+    r.Caption = caption;
+    r.File = fileName;
+    const QFileInfo file(fileName);
+    if (file.exists()) {
+        r.Size = file.size();
+        r.MTimeUtc = file.lastModified().toUTC();
+    }
+    r.End = TPlayEnd::Playing;
+    FCurrent = current;
+    FWriter.SetPlaying(r);
+}
+
+void TPlayRecorder::FirstFrame()
+{
+    if (!FCurrent || FCurrent->Frame)
+        return;
+    const QDateTime now = FNow();
+    FCurrent->Frame = now;
+    TPlayRecord &r = FCurrent->Record;
+    r.FirstFrameMSecs = FCurrent->Started.msecsTo(now);
+    if (r.PlannedSecond >= 0)
+        r.LateMSecs = PlannedMoment(now, r.PlannedSecond).msecsTo(now);
+    FWriter.SetPlaying(r);
+}
+
+void TPlayRecorder::Finish(TPlayEnd end, const QString &error)
+{
+    if (!FCurrent)
+        return;
+    TCurrent current = std::move(*FCurrent);
+    FCurrent.reset();
+    TPlayRecord &r = current.Record;
+    r.End = end;
+    r.Error = error;
+    if (current.Frame)
+        r.PlayedMSecs = current.Frame->msecsTo(FNow());
+    // The line first, then the play on screen let go: a kill between them finds both, and the
+    // writer's recovery sees that the play is in its day already.
+    FWriter.Append(r, current.Started.date());
+    FWriter.SetPlaying(std::nullopt);
+}
+
+void TPlayRecorder::Missed(int second)
+{
+    const QDateTime planned = PlannedMoment(FNow(), second);
+    TPlayRecord r;
+    r.StartedUtc = planned.toUTC();
+    r.UtcOffsetSecs = planned.offsetFromUtc();
+    r.Kind = TPlayKind::Scheduled;
+    r.PlannedSecond = second;
+    r.End = TPlayEnd::Missed;
+    r.Error = QStringLiteral("не показан в свое время: программа была занята или часы "
+                             "переведены вперед");
+    const TDaySchedule &schedule = FShow.Schedule();
+    for (int row = 0; row < schedule.Count(); ++row) {
+        const TScheduleRow &run = schedule.At(row);
+        if (!run.IsGap() && DayTime::ToMSecs(run.FromTime) / 1000 == second) {
+            r.Caption = run.Caption;
+            r.File = run.FileName;
+            break;
+        }
+    }
+    FWriter.Append(r, planned.date());
+}
+
+void TPlayRecorder::Close()
+{
+    Finish(TPlayEnd::Closed);
+}
