@@ -17,7 +17,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=xcb \
-    SEANSOR_INI=$work/seansor.ini \
+    SEANSOR_INI=$work/seansor.ini XDG_STATE_HOME=$work \
     timeout --preserve-status -s TERM "$((minutes * 60))" "$bin/seansor" --play "$demo" --trace \
     >"$work/trace.txt" 2>"$work/stderr.txt"
 exit_status=$?

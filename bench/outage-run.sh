@@ -28,7 +28,7 @@ player=
 trap 'kill $xvfb $player 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=xcb \
-    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 SEANSOR_INI=$work/seansor.ini \
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 SEANSOR_INI=$work/seansor.ini XDG_STATE_HOME=$work \
     "$bin/seansor" --play "$work/show.apl" --trace >"$work/trace.txt" 2>"$work/stderr.txt" &
 player=$!
 

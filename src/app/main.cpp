@@ -1,6 +1,9 @@
 #include "app/Player.h"
 #include "Version.h"
+#include "base/IniFile.h"
 #include "playlist/Settings.h"
+#include "schedule/PlayLogWriter.h"
+#include "schedule/PlayRecorder.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/AppHints.h"
 #include "ui/dialogs/DialogStacking.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTime>
 
@@ -27,12 +31,13 @@ namespace {
 
 const char UsageText[]
         = "Использование: seansor [ФАЙЛ.apl]\n"
-          "       seansor --play ФАЙЛ.apl [--minimized] [--trace]\n"
+          "       seansor --play ФАЙЛ.apl [--minimized] [--trace] [--report-dir ПАПКА]\n"
           "  ФАЙЛ.apl     открыть список проигрывания\n"
           "  --play ФАЙЛ  показ без оператора: загрузить список (сообщения идут в stderr и\n"
           "               строку состояния), показать окно видео и начать показ\n"
           "  --minimized  с --play: главное окно свёрнуто (в значок у часов, если он есть)\n"
           "  --trace      печатать события показа со временем на stdout\n"
+          "  --report-dir ПАПКА  папка журнала показов (вместо ReportDir из настроек)\n"
           "  --help       эта справка\n"
           "  --version    версия программы\n";
 
@@ -108,6 +113,7 @@ struct TArguments
     QString OpenList;
     bool Trace = false;
     bool Minimized = false;
+    QString ReportDir;
 };
 
 // Read before the application object is made, which needs a display: the help, the version and
@@ -131,6 +137,8 @@ std::optional<int> ReadArguments(int argc, char **argv, TArguments &out)
             out.Trace = true;
         } else if (a == QLatin1String("--minimized")) {
             out.Minimized = true;
+        } else if (a == QLatin1String("--report-dir") && i + 1 < arguments.size()) {
+            out.ReportDir = arguments[++i];
         } else if (a == QLatin1String("--play") && i + 1 < arguments.size()) {
             out.PlayList = arguments[++i];
         } else if (!a.startsWith(QLatin1Char('-')) && out.OpenList.isEmpty()) {
@@ -208,6 +216,21 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
             PrintLine(stderr, line);
         });
 
+        // The play log, in a folder of its own: never the playlist's, which is watched.
+        TSettings reportSettings;
+        if (const TResult<TIniFile> ini = TIniFile::Load(options.IniFileName))
+            LoadSettings(reportSettings, ini.Value());
+        const QString reportDir
+                = arguments.ReportDir.isEmpty()
+                          ? ReportDirPath(reportSettings.ReportDir,
+                                          qEnvironmentVariable("XDG_STATE_HOME"),
+                                          QDir::homePath())
+                          : QFileInfo(arguments.ReportDir).absoluteFilePath();
+        TPlayLogWriter playLog(reportDir, reportSettings.PlaysKeepDays);
+        TPlayRecorder recorder(show, playLog);
+        QObject::connect(&playLog, &TPlayLogWriter::Problem, &form, &TMainForm::ShowProblem);
+        QObject::connect(&form, &TMainForm::Closing, &recorder, &TPlayRecorder::Close);
+
         QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
         QObject::connect(&signalNotifier, &QSocketNotifier::activated, &form, [&form] {
             char byte;
@@ -232,6 +255,7 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
         if (!form.Closed())
             exitCode = app.exec();
         // The main window stops the show as it closes; this is for an end by another way.
+        recorder.Close();
         if (show.Sequencer().Playing())
             show.Stop();
     }

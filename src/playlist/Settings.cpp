@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -57,6 +58,9 @@ void LoadSettings(TSettings &settings, const TIniFile &ini)
         settings.ReloadAt = TReloadAt::Now;
     else if (reloadAt.compare(u"NextClip", Qt::CaseInsensitive) == 0)
         settings.ReloadAt = TReloadAt::NextClip;
+    settings.ReportDir = ini.ReadString(ReportSection, u"ReportDir", settings.ReportDir).trimmed();
+    settings.PlaysKeepDays
+            = std::max(0, ini.ReadInteger(ReportSection, u"PlaysKeepDays", settings.PlaysKeepDays));
 }
 
 void SaveSettings(const TSettings &settings, TIniFile &ini)
@@ -106,6 +110,16 @@ QString ListDirPath(const QString &listDir, const QString &homeDir)
     if (path == u"~" || path.startsWith(u"~/"))
         path.remove(0, 1);
     return QDir::cleanPath(homeDir + u'/' + path);
+}
+
+QString ReportDirPath(const QString &reportDir, const QString &stateHome, const QString &homeDir)
+{
+    if (!reportDir.isEmpty())
+        return ListDirPath(reportDir, homeDir);
+    const QString base = QDir::isAbsolutePath(stateHome)
+                                 ? stateHome
+                                 : QDir(homeDir).filePath(QStringLiteral(".local/state"));
+    return QDir::cleanPath(base + QStringLiteral("/seansor"));
 }
 
 QString ListDirText(const QString &folder)

@@ -32,6 +32,10 @@ struct TSettings
     // In section "Content", key "ReloadAt" ("NextClip" or "Now"): set by hand in the file and
     // never written, so the section "Setup" stays as it always was.
     TReloadAt ReloadAt = TReloadAt::NextClip;
+    // In section "Report", set by hand and never written, as ReloadAt: the folder of the play
+    // log (empty: the default, see ReportDirPath) and how many days of it are kept (0: all).
+    QString ReportDir;
+    qint32 PlaysKeepDays = 90;
 
     bool operator==(const TSettings &) const = default;
 };
@@ -40,6 +44,8 @@ struct TSettings
 inline constexpr QStringView SetupSection = u"Setup";
 // The section of the settings of the content that follows the files on disk.
 inline constexpr QStringView ContentSection = u"Content";
+// The section of the play log's settings.
+inline constexpr QStringView ReportSection = u"Report";
 
 // Each key is read with the value in `settings` as its default, so a missing key or one that
 // does not convert leaves that value as it is.
@@ -63,6 +69,11 @@ TStatus SaveSettings(const TSettings &settings, const QString &fileName);
 // in a shell, while "~name" is a name like any other. Every place that turns ListDir into a
 // real folder goes through this.
 QString ListDirPath(const QString &listDir, const QString &homeDir);
+
+// The folder of the play log: `reportDir` made absolute against `homeDir` as ListDirPath does,
+// or, when empty, $XDG_STATE_HOME/seansor (`stateHome`, when absolute) or
+// ~/.local/state/seansor.
+QString ReportDirPath(const QString &reportDir, const QString &stateHome, const QString &homeDir);
 
 // The text stored in ListDir for a folder the operator chose or typed: "/" between folders.
 QString ListDirText(const QString &folder);

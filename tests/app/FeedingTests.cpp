@@ -88,6 +88,8 @@ protected:
         env.insert("LC_ALL", "ru_RU.UTF-8");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SEANSOR_INI", Root.filePath("seansor.ini"));
+        // The play log goes to the test's folder, not the home of whoever runs the tests.
+        env.insert("XDG_STATE_HOME", Root.path());
         Player.setProcessEnvironment(env);
         Player.start(QStringLiteral(SEANSOR_PLAYER),
                      {"--play", Screen("show.apl"), "--trace", "--minimized"});

@@ -244,6 +244,8 @@ protected:
         env.insert("LC_ALL", "ru_RU.UTF-8");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SEANSOR_INI", IniFile());
+        // The play log goes to the test's folder, not the home of whoever runs the tests.
+        env.insert("XDG_STATE_HOME", QFileInfo(IniFile()).absolutePath());
         if (!FHome.isEmpty())
             env.insert("HOME", FHome);
         FPlayer.setProcessEnvironment(env);

@@ -5,7 +5,9 @@
 #include "engine/TestClips.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
+#include "schedule/PlayLog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -55,6 +57,8 @@ protected:
         env.insert("LC_ALL", "ru_RU.UTF-8");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SEANSOR_INI", IniFile());
+        // The play log goes to the test's folder, not the home of whoever runs the tests.
+        env.insert("XDG_STATE_HOME", QFileInfo(IniFile()).absolutePath());
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
         Player.setProcessEnvironment(env);
@@ -117,6 +121,41 @@ TEST_F(PlayerTest, PlaysUnderARussianLocaleAndEndsCleanlyOnSigterm)
     EXPECT_EQ(Player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Player.exitCode(), 0) << Player.readAllStandardError().toStdString();
     EXPECT_TRUE(Player.readAllStandardOutput().endsWith(" stop\n"));
+}
+
+TEST_F(PlayerTest, AKillInTheMiddleOfAPlayLosesNoFinishedPlayAndWritesNoneTwice)
+{
+    const QString list = SavePlayList({TestClips::ColourClip("one.avi", "red", "160x120"),
+                                       TestClips::ColourClip("two.avi", "green", "160x120")});
+    const QString report = TestClips::Folder().filePath("report");
+    QDir(report).removeRecursively();
+    Start({"--play", list, "--trace", "--report-dir", report});
+    QByteArray trace;
+    ASSERT_TRUE(WaitForTrace(trace, " frame\n", 6)) << trace.toStdString();
+    ASSERT_GE(EndWith(SIGKILL, 5000), 0);
+    trace.clear();
+    Start({"--play", list, "--trace", "--report-dir", report});
+    ASSERT_TRUE(WaitForTrace(trace, " frame\n", 4)) << trace.toStdString();
+    ASSERT_GE(EndWith(SIGTERM, 5000), 0);
+
+    QByteArray text;
+    for (const QString &name : QDir(report).entryList({"plays-*.csv"}, QDir::Files))
+        text += TestClips::ReadAll(QDir(report).filePath(name));
+    const std::vector<TPlayRecord> records = PlayLog::ParseText(text);
+    // Every line but the headers is a play, and each play is there once.
+    EXPECT_EQ(qsizetype(records.size()), text.count('\n') - text.count("started_utc"));
+    QSet<QString> plays;
+    QMap<QString, int> ends;
+    for (const TPlayRecord &r : records) {
+        plays.insert(r.StartedUtc.toString(Qt::ISODateWithMs) + r.File);
+        ++ends[PlayLog::EndText(r.End)];
+    }
+    EXPECT_EQ(plays.size(), qsizetype(records.size()));
+    EXPECT_EQ(ends.value("aborted"), 1) << text.toStdString();
+    EXPECT_EQ(ends.value("closed"), 1) << text.toStdString();
+    EXPECT_GE(ends.value("completed"), 8) << text.toStdString();
+    EXPECT_EQ(ends.value("completed") + 2, qsizetype(records.size())) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(report).filePath("playing.csv")));
 }
 
 TEST_F(PlayerTest, ABoxWithoutSoundCardOrGpuPrintsNoLinePerClip)

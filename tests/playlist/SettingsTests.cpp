@@ -36,6 +36,49 @@ TEST(LoadSettingsTest, AFileWithOnlyHLTimeChangesOnlyHLTime)
     EXPECT_EQ(LoadFrom("[Setup]\r\nHLTime=0\r\n"), expected);
 }
 
+TEST(LoadSettingsTest, TheSectionsSetByHandAreReadAndNeverWritten)
+{
+    TSettings expected;
+    expected.ReloadAt = TReloadAt::Now;
+    expected.ReportDir = u"/srv/отчеты"_s;
+    expected.PlaysKeepDays = 7;
+    EXPECT_EQ(LoadFrom("[Content]\r\nReloadAt=now\r\n[Report]\r\nReportDir= /srv/отчеты \r\n"
+                       "PlaysKeepDays=7\r\n"),
+              expected);
+    // A value that means nothing keeps the default; days below 0 keep everything.
+    TSettings kept;
+    kept.PlaysKeepDays = 0;
+    EXPECT_EQ(LoadFrom("[Content]\r\nReloadAt=later\r\n[Report]\r\nPlaysKeepDays=-5\r\n"), kept);
+
+    TIniFile ini = TIniFile::FromBytes("");
+    SaveSettings(expected, ini);
+    TSettings reread;
+    LoadSettings(reread, ini);
+    EXPECT_EQ(reread.ReloadAt, TReloadAt::NextClip);
+    EXPECT_EQ(reread.ReportDir, QString());
+}
+
+TEST(SettingsTest, TheReportFolderIsTheOneSetOrTheStateFolder)
+{
+    const struct
+    {
+        const char *Set, *StateHome, *Expected;
+    } cases[] = {
+            {"", "", "/home/op/.local/state/seansor"},
+            {"", "relative/state", "/home/op/.local/state/seansor"},
+            {"", "/var/lib/screen", "/var/lib/screen/seansor"},
+            {"/srv/report/", "/var/lib/screen", "/srv/report"},
+            {"~/отчет", "", "/home/op/отчет"},
+            {"отчет\\экран1", "", "/home/op/отчет/экран1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+                ReportDirPath(QString::fromUtf8(c.Set), QString::fromUtf8(c.StateHome), "/home/op"),
+                QString::fromUtf8(c.Expected))
+                << c.Set << " " << c.StateHome;
+    }
+}
+
 TEST(LoadSettingsTest, NothingToReadKeepsEveryValue)
 {
     TSettings changed;

@@ -206,6 +206,7 @@ void TMainForm::FormClose()
         FAttendance->Error(saved.Error());
     // The main window closing ends the program; the show stops first so that nothing starts
     // while the windows go.
+    emit Closing();
     FShow.Stop();
     FStatus->HideTrayIcon();
     QApplication::quit();

@@ -105,6 +105,8 @@ signals:
     // Something the operator would want to know went to the status bar instead of a box: for
     // the log.
     void Logged(const QString &line);
+    // The window closes, which ends the program: before the show is stopped.
+    void Closing();
 
 protected:
     void showEvent(QShowEvent *event) override;
