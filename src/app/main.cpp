@@ -1,6 +1,5 @@
 #include "app/Player.h"
 #include "Version.h"
-#include "base/IniFile.h"
 #include "playlist/Settings.h"
 #include "schedule/PlayLogWriter.h"
 #include "schedule/PlayRecorder.h"
@@ -216,21 +215,6 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
             PrintLine(stderr, line);
         });
 
-        // The play log, in a folder of its own: never the playlist's, which is watched.
-        TSettings reportSettings;
-        if (const TResult<TIniFile> ini = TIniFile::Load(options.IniFileName))
-            LoadSettings(reportSettings, ini.Value());
-        const QString reportDir
-                = arguments.ReportDir.isEmpty()
-                          ? ReportDirPath(reportSettings.ReportDir,
-                                          qEnvironmentVariable("XDG_STATE_HOME"),
-                                          QDir::homePath())
-                          : QFileInfo(arguments.ReportDir).absoluteFilePath();
-        TPlayLogWriter playLog(reportDir, reportSettings.PlaysKeepDays);
-        TPlayRecorder recorder(show, playLog);
-        QObject::connect(&playLog, &TPlayLogWriter::Problem, &form, &TMainForm::ShowProblem);
-        QObject::connect(&form, &TMainForm::Closing, &recorder, &TPlayRecorder::Close);
-
         QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
         QObject::connect(&signalNotifier, &QSocketNotifier::activated, &form, [&form] {
             char byte;
@@ -244,6 +228,17 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
             form.showMinimized();
         else
             form.show();
+        // The play log, in a folder of its own: never the playlist's, which is watched. Made
+        // once the window's first show has read the settings, before anything plays.
+        const QString reportDir = arguments.ReportDir.isEmpty()
+                                          ? ReportDirPath(form.Settings().ReportDir,
+                                                          qEnvironmentVariable("XDG_STATE_HOME"),
+                                                          QDir::homePath())
+                                          : QFileInfo(arguments.ReportDir).absoluteFilePath();
+        TPlayLogWriter playLog(reportDir, form.Settings().PlaysKeepDays);
+        TPlayRecorder recorder(show, playLog);
+        QObject::connect(&playLog, &TPlayLogWriter::Problem, &form, &TMainForm::ShowProblem);
+        QObject::connect(&form, &TMainForm::Closing, &recorder, &TPlayRecorder::Close);
         if (!arguments.PlayList.isEmpty()) {
             if (!form.StartUnattended(arguments.PlayList) && !form.Closed())
                 return 1;

@@ -23,6 +23,13 @@ TFileStamp StampOf(const QString &fileName)
     return stamp;
 }
 
+qint64 SteadyMSecs()
+{
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+}
+
 void TSettleTracker::SetKnown(const QString &fileName, const TFileStamp &stamp)
 {
     FEntries.insert(fileName, TEntry{stamp, stamp, 0});
@@ -95,13 +102,8 @@ TFolderWatch::TFolderWatch(std::function<qint64()> clock, QObject *parent)
     : QObject(parent)
     , FClock(std::move(clock))
 {
-    if (!FClock) {
-        FClock = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count());
-        };
-    }
+    if (!FClock)
+        FClock = SteadyMSecs;
     connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &folder) {
         LookInFolder(folder);
         TellSettled();

@@ -27,6 +27,10 @@ struct TFileStamp
 // Symbolic links followed; nothing there (or no access) is a stamp that does not exist.
 TFileStamp StampOf(const QString &fileName);
 
+// Milliseconds of a clock that never steps back (not the time of day): what settling is
+// measured with unless a test hands another clock.
+qint64 SteadyMSecs();
+
 // When a file that changed may be used: once what a look sees of it has stayed the same for
 // SettleMSecs. A file still being copied changes its size or time at every look; one renamed
 // into place settles SettleMSecs after it appeared. Time is any clock that does not step

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 namespace {
@@ -28,13 +27,8 @@ QString NoConstantListText()
 
 TContentFollower::TOptions WithClock(TContentFollower::TOptions options)
 {
-    if (!options.Clock) {
-        options.Clock = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count());
-        };
-    }
+    if (!options.Clock)
+        options.Clock = SteadyMSecs;
     return options;
 }
 

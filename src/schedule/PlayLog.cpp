@@ -254,6 +254,20 @@ std::optional<TPlayRecord> ParseLine(const QByteArray &line)
     return r;
 }
 
+// Each whole line on its own: a broken quote must not take the lines after it along.
+static void ParseLinesOneByOne(const QByteArray &text,
+                               bool lastIsWhole,
+                               std::vector<TPlayRecord> &records)
+{
+    QList<QByteArray> lines = text.split('\n');
+    if (!lastIsWhole)
+        lines.removeLast();
+    for (const QByteArray &line : std::as_const(lines)) {
+        if (std::optional<TPlayRecord> record = ParseLine(line))
+            records.push_back(std::move(*record));
+    }
+}
+
 std::vector<TPlayRecord> ParseText(const QByteArray &text)
 {
     std::vector<TPlayRecord> records;
@@ -262,32 +276,20 @@ std::vector<TPlayRecord> ParseText(const QByteArray &text)
     bool quoted = false;
     for (const char c : text) {
         record += c;
-        if (c == '"')
+        if (c == '"') {
             quoted = !quoted;
-        else if (c == '\n' && !quoted) {
-            if (std::optional<TPlayRecord> r = ParseLine(record)) {
+        } else if (c == '\n' && !quoted) {
+            if (std::optional<TPlayRecord> r = ParseLine(record))
                 records.push_back(std::move(*r));
-            } else {
-                // A broken quote must not take the lines after it along: each line is tried
-                // on its own.
-                for (const QByteArray &line : record.split('\n')) {
-                    if (std::optional<TPlayRecord> single = ParseLine(line))
-                        records.push_back(std::move(*single));
-                }
-            }
+            else
+                ParseLinesOneByOne(record, true, records);
             record.clear();
         }
     }
     // A last line without its end was cut off by a write that never finished. Within an open
     // quote, the whole lines before it still count.
-    if (quoted) {
-        QList<QByteArray> lines = record.split('\n');
-        lines.removeLast();
-        for (const QByteArray &line : std::as_const(lines)) {
-            if (std::optional<TPlayRecord> single = ParseLine(line))
-                records.push_back(std::move(*single));
-        }
-    }
+    if (quoted)
+        ParseLinesOneByOne(record, false, records);
     return records;
 }
 

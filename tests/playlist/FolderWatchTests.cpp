@@ -1,3 +1,4 @@
+#include "CoreEventLoop.h"
 #include "playlist/FolderWatch.h"
 
 #include <QCoreApplication>
@@ -45,19 +46,8 @@ protected:
         Now += msecs;
         Watch.Look();
     }
-    // Turns the event loop until `done` or a few seconds have passed.
-    static bool Until(const std::function<bool()> &done)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
 
-    int Argc = 1;
-    char Name[15] = "playlist_tests";
-    char *Argv[2] = {Name, nullptr};
-    QCoreApplication App{Argc, Argv};
+    TCoreTestApp App;
     QTemporaryDir Dir;
     qint64 Now = 1000;
     TFolderWatch Watch{[this] {
@@ -169,7 +159,7 @@ TEST_F(FolderWatchTest, TheFolderIsWatchedWithoutAPollAndAgainWhenItIsReplacedBy
     // folder tells names that come and go (a new copy renamed into place), not writes.
     Write("show/.list.apl.part", "two, longer");
     Rename("show/.list.apl.part", "show/list.apl");
-    ASSERT_TRUE(Until([&] {
+    ASSERT_TRUE(TurnEventsUntil([&] {
         Now += 100;
         return !Told.isEmpty();
     }));
@@ -186,7 +176,7 @@ TEST_F(FolderWatchTest, TheFolderIsWatchedWithoutAPollAndAgainWhenItIsReplacedBy
     EXPECT_EQ(Watch.WatchedFolders(), QStringList{Path("show")});
     Write("show/.list.apl.part", "four");
     Rename("show/.list.apl.part", "show/list.apl");
-    ASSERT_TRUE(Until([&] {
+    ASSERT_TRUE(TurnEventsUntil([&] {
         Now += 100;
         return Told.size() == 3;
     })) << "the new folder's events are heard";

@@ -1,3 +1,4 @@
+#include "CoreEventLoop.h"
 #include "FakeGraph.h"
 #include "FakeProbe.h"
 #include "FakeTime.h"
@@ -115,14 +116,7 @@ protected:
         Follower->Watch().Look();
         Now += TSettleTracker::SettleMSecs;
         Follower->Watch().Look();
-        Until([this] { return !Follower->Reading(); });
-    }
-    static bool Until(const std::function<bool()> &done)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        TurnEventsUntil([this] { return !Follower->Reading(); });
     }
     void Play()
     {
@@ -138,10 +132,7 @@ protected:
         return captions;
     }
 
-    int Argc = 1;
-    char Name[15] = "schedule_tests";
-    char *Argv[2] = {Name, nullptr};
-    QCoreApplication App{Argc, Argv};
+    TCoreTestApp App;
     QTemporaryDir Dir;
     TFakeGraph Graph;
     TFakeProbe Probe;
@@ -166,7 +157,7 @@ TEST_F(ContentFollowerTest, ANewListTakesOverAtTheClipsEndAndTheLoopGoesOnAfterT
 
     Now += 1;
     Follower->Watch().Look();
-    ASSERT_TRUE(Until([this] { return !Follower->Reading(); }));
+    ASSERT_TRUE(TurnEventsUntil([this] { return !Follower->Reading(); }));
     EXPECT_EQ(Captions(), QStringList({"one", "green", "two", "news", "past", "three"}));
     EXPECT_EQ(Graph.Current, "green") << "the clip on screen plays to its end";
     EXPECT_EQ(Graph.Prepared, "two") << "the old guess, blue, is dropped";
@@ -232,7 +223,7 @@ TEST_F(ContentFollowerTest, AListThatCannotBeReadChangesNothingIsToldOnceAndTheN
         Settle();
         Now += 60000;
         Follower->Watch().Look();
-        ASSERT_TRUE(Until([this] { return !Follower->Reading(); }));
+        ASSERT_TRUE(TurnEventsUntil([this] { return !Follower->Reading(); }));
         EXPECT_EQ(Captions(), QStringList({"red", "green", "blue"}));
         ASSERT_EQ(Told.size(), 1) << Told.join('\n').toStdString();
         EXPECT_TRUE(Told[0].startsWith("problem: " + reason)) << Told[0].toStdString();
@@ -281,7 +272,7 @@ TEST_F(ContentFollowerTest, ClipsThatNeverArriveAreLeftOutAfterAMinuteAndTold)
     EXPECT_EQ(Captions(), QStringList({"red", "green", "blue"})) << "59.999 s";
     Now += 1;
     Follower->CheckWait();
-    ASSERT_TRUE(Until([this] { return !Follower->Reading(); }));
+    ASSERT_TRUE(TurnEventsUntil([this] { return !Follower->Reading(); }));
     EXPECT_EQ(Captions(), QStringList{"one"});
     EXPECT_EQ(Told.filter("не существует").size(), 1) << Told.join('\n').toStdString();
 }
@@ -305,7 +296,7 @@ TEST_F(ContentFollowerTest, AClipReplacedInPlaceIsMeasuredAgainAndItsPreparedCop
     Graph.PrepareCalls.clear();
     WriteClip("green", "new content, longer");
     Settle();
-    ASSERT_TRUE(Until([this] { return Show->FileList().At(1).Duration > 20.0 / 86400; }));
+    ASSERT_TRUE(TurnEventsUntil([this] { return Show->FileList().At(1).Duration > 20.0 / 86400; }));
     EXPECT_NEAR(Show->FileList().At(1).Duration * 86400, 25.0, 0.001);
     EXPECT_EQ(Graph.PrepareCalls, QStringList({"", "green"}));
 }

@@ -1,3 +1,4 @@
+#include "CoreEventLoop.h"
 #include "QtPrinters.h"
 #include "schedule/PlayLogWriter.h"
 
@@ -42,18 +43,8 @@ protected:
             captions << r.Caption + ":" + PlayLog::EndText(r.End);
         return captions;
     }
-    static bool Until(const std::function<bool()> &done, int msecs = 5000)
-    {
-        QDeadlineTimer deadline(msecs);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
 
-    int Argc = 1;
-    char Name[15] = "schedule_tests";
-    char *Argv[2] = {Name, nullptr};
-    QCoreApplication App{Argc, Argv};
+    TCoreTestApp App;
     QTemporaryDir Dir;
     const QDate Day{2026, 12, 14};
     const QString DayFile = PlayLog::FileName(QDate(2026, 12, 14));
@@ -154,13 +145,13 @@ TEST_F(PlayLogWriterTest, ADiskThatIsFullIsToldOnceAndTheLinesWaitForIt)
     QObject::connect(&writer, &TPlayLogWriter::Problem, [&](const QString &m) { told << m; });
     writer.Append(Play("one"), Day);
     writer.Append(Play("two"), Day);
-    ASSERT_TRUE(Until([&] { return !told.isEmpty(); }));
+    ASSERT_TRUE(TurnEventsUntil([&] { return !told.isEmpty(); }));
     EXPECT_FALSE(writer.Flush(200));
     EXPECT_TRUE(told[0].contains("не записывается")) << told[0].toStdString();
 
     ASSERT_TRUE(QFile::remove(Path("report/" + DayFile)));
     ASSERT_TRUE(writer.Flush(TPlayLogWriter::RetryMSecs + 3000));
-    Until([] { return false; }, 700);
+    TurnEventsUntil([] { return false; }, 700);
     EXPECT_EQ(told.size(), 1);
     EXPECT_EQ(Captions("report/" + DayFile), QStringList({"one:completed", "two:completed"}));
 }

@@ -1,3 +1,4 @@
+#include "CoreEventLoop.h"
 #include "FakeGraph.h"
 #include "FakeProbe.h"
 #include "FakeTime.h"
@@ -81,10 +82,7 @@ protected:
         return lines;
     }
 
-    int Argc = 1;
-    char Name[15] = "schedule_tests";
-    char *Argv[2] = {Name, nullptr};
-    QCoreApplication App{Argc, Argv};
+    TCoreTestApp App;
     QTemporaryDir Dir;
     const QDate Day{2026, 12, 14};
     TFakeGraph Graph;

@@ -1,3 +1,4 @@
+#include "CoreEventLoop.h"
 #include "FakeGraph.h"
 #include "FakeProbe.h"
 #include "FakeTime.h"
@@ -111,10 +112,7 @@ protected:
     }
 
     // The ticker's timers need an application, though these tests never run its event loop.
-    int Argc = 1;
-    char Name[15] = "schedule_tests";
-    char *Argv[2] = {Name, nullptr};
-    QCoreApplication App{Argc, Argv};
+    TCoreTestApp App;
     QTemporaryDir Dir;
     TFakeGraph Graph;
     TFakeProbe Probe;

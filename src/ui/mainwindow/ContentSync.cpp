@@ -65,9 +65,10 @@ void TContentSync::DocumentChanged()
 {
     if (FDocument.Loading())
         return;
-    const QString file = FDocument.HasFileName() ? FDocument.FileName() : QString();
-    if (file.isEmpty() != FFollower->ListFile().isEmpty()
-        || (!file.isEmpty() && QFileInfo(file).absoluteFilePath() != FFollower->ListFile())) {
+    const QString file = FDocument.HasFileName()
+                                 ? QFileInfo(FDocument.FileName()).absoluteFilePath()
+                                 : QString();
+    if (file != FFollower->ListFile()) {
         FBar->hide();
         FFollower->Follow(file);
     }
