@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <fcntl.h>
@@ -63,6 +64,10 @@ struct TPlayLogWriter::TShared
     {
         QDate Day;
         QByteArray Bytes;
+        // The planned second of a scheduled run; -1 for a loop play.
+        int Planned = -1;
+        // A missed run: dropped when its day has a line for its second already.
+        bool UnlessPlanned = false;
     };
 
     QString Folder;
@@ -81,19 +86,44 @@ struct TPlayLogWriter::TShared
     QDate PrunedOn;
     // The day files appended to in this run, their tails already looked at.
     QSet<QDate> Opened;
+    // The planned seconds each day's file has a line for, read when a missed run of that day
+    // first comes and kept up to date as lines are written.
+    QHash<QDate, QSet<int>> PlannedOf;
 
     bool IdleNow() const { return Queue.empty() && !PlayingDue && !Busy; }
     QString PathOf(const QString &name) const { return QDir(Folder).filePath(name); }
 
     void Run();
     bool Write(const TLine &line, QString &reason);
+    bool AlreadyPlanned(const TLine &line);
     bool WritePlaying(const std::optional<QByteArray> &line, QString &reason);
     void RecoverPlaying();
     void Prune(const QDate &today);
 };
 
+bool TPlayLogWriter::TShared::AlreadyPlanned(const TLine &line)
+{
+    auto known = PlannedOf.find(line.Day);
+    if (known == PlannedOf.end()) {
+        // Only the days around today are asked about.
+        for (auto it = PlannedOf.begin(); it != PlannedOf.end();)
+            it = qAbs(it.key().daysTo(line.Day)) > 2 ? PlannedOf.erase(it) : std::next(it);
+        QSet<int> seconds;
+        QFile file(PathOf(PlayLog::FileName(line.Day)));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const TPlayRecord &r : PlayLog::ParseText(file.readAll()))
+                if (r.Kind == TPlayKind::Scheduled && r.PlannedSecond >= 0)
+                    seconds.insert(r.PlannedSecond);
+        }
+        known = PlannedOf.insert(line.Day, seconds);
+    }
+    return known->contains(line.Planned);
+}
+
 bool TPlayLogWriter::TShared::Write(const TLine &line, QString &reason)
 {
+    if (line.UnlessPlanned && AlreadyPlanned(line))
+        return true;
     if (!QDir().mkpath(Folder)) {
         reason = QStringLiteral("не удается создать папку");
         return false;
@@ -113,8 +143,11 @@ bool TPlayLogWriter::TShared::Write(const TLine &line, QString &reason)
     if (!ok)
         reason = ErrnoText(errno);
     ::close(fd);
-    if (ok)
+    if (ok) {
         Opened.insert(line.Day);
+        if (const auto known = PlannedOf.find(line.Day); known != PlannedOf.end() && line.Planned >= 0)
+            known->insert(line.Planned);
+    }
     return ok;
 }
 
@@ -169,7 +202,7 @@ void TPlayLogWriter::TShared::RecoverPlaying()
         if (recorded)
             continue;
         record.End = TPlayEnd::Aborted;
-        Queue.push_back({day, PlayLog::Line(record)});
+        Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond});
     }
     // Removed only once the line is in its day's file: queued behind it.
     PlayingDue = true;
@@ -267,7 +300,14 @@ TPlayLogWriter::~TPlayLogWriter()
 void TPlayLogWriter::Append(const TPlayRecord &record, const QDate &day)
 {
     const std::lock_guard lock(FShared->Mutex);
-    FShared->Queue.push_back({day, PlayLog::Line(record)});
+    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond});
+    FShared->Wake.notify_all();
+}
+
+void TPlayLogWriter::AppendMissed(const TPlayRecord &record, const QDate &day)
+{
+    const std::lock_guard lock(FShared->Mutex);
+    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond, true});
     FShared->Wake.notify_all();
 }
 

@@ -34,8 +34,12 @@ public:
     // Writes what is queued, waiting at most a second for a disk that does not answer.
     ~TPlayLogWriter() override;
 
-    // A play that ended (or a run missed), for the file of `day` (the local day it started).
+    // A play that ended, for the file of `day` (the local day it started).
     void Append(const TPlayRecord &record, const QDate &day);
+    // A scheduled run that did not play, for the file of `day` (the day it was planned for):
+    // written only when that day's file has no line for its planned second yet, so that every
+    // planned run of a day appears once, whoever tells of it and however often.
+    void AppendMissed(const TPlayRecord &record, const QDate &day);
     // The play now on screen, or none.
     void SetPlaying(const std::optional<TPlayRecord> &record);
     // Until everything queued is written, or `msecs` have passed: true when it was.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 // The moment the second of `day` stands for, in local time.
@@ -19,6 +21,11 @@ QDateTime PlannedMoment(const QDateTime &near, int second)
     else if (planned.msecsTo(near) > DayTime::MSecsPerDay / 2)
         planned = planned.addDays(1);
     return planned;
+}
+
+QDateTime MomentOf(const QDate &day, int second, const QTimeZone &zone)
+{
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(second * 1000), zone);
 }
 
 } // namespace
@@ -46,6 +53,69 @@ TPlayRecorder::TPlayRecorder(TShow &show, TPlayLogWriter &writer, std::function<
     });
     connect(&show, &TShow::ClipStopped, this, [this] { Finish(TPlayEnd::Stopped); });
     connect(&show, &TShow::RunMissed, this, &TPlayRecorder::Missed);
+    connect(&show.Sequencer(), &TSequencer::StateChanged, this, &TPlayRecorder::ShowStateChanged);
+    connect(&show.Ticker(), &TClockTicker::Tick, this, [this] {
+        if (FEverPlayed && !FShow.Sequencer().Playing())
+            LookWhileStopped(FNow());
+    });
+}
+
+void TPlayRecorder::ShowStateChanged()
+{
+    const bool playing = FShow.Sequencer().Playing();
+    if (playing == FWasPlaying)
+        return;
+    FWasPlaying = playing;
+    const QDateTime now = FNow();
+    if (!playing) {
+        FLookedAt = now;
+        return;
+    }
+    // Started: the alarm is armed for the seconds after this one, so the runs up to this
+    // second are the stopped time's.
+    if (FEverPlayed)
+        LookWhileStopped(now);
+    else
+        BackFill(now);
+    FEverPlayed = true;
+}
+
+void TPlayRecorder::LookWhileStopped(const QDateTime &now)
+{
+    if (!FLookedAt.isValid() || now <= FLookedAt) {
+        FLookedAt = now;
+        return;
+    }
+    // Over a day stopped, the day before the last is not told.
+    const QDateTime since = std::max(FLookedAt, now.addDays(-1).addMSecs(1));
+    const std::vector<int> seconds = SecondsPassedBetween(FShow.Schedule().Rows(),
+                                                          since.time().msecsSinceStartOfDay(),
+                                                          now.time().msecsSinceStartOfDay());
+    for (const int second : seconds) {
+        QDateTime planned = MomentOf(now.date(), second, now.timeZone());
+        if (planned > now)
+            planned = planned.addDays(-1);
+        LogMissed(planned, second, QStringLiteral("не показан: показ был остановлен"));
+    }
+    FLookedAt = now;
+}
+
+void TPlayRecorder::BackFill(const QDateTime &now)
+{
+    const int nowSecond = now.time().msecsSinceStartOfDay() / 1000;
+    const int playing = FCurrent ? FCurrent->Record.PlannedSecond : -1;
+    std::vector<int> seconds;
+    for (const TScheduleRow &run : FShow.Schedule().Rows()) {
+        const int second = DayTime::TimeOfDaySeconds(run.FromTime);
+        if (!run.IsGap() && second <= nowSecond && second != playing)
+            seconds.push_back(second);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
+    for (const int second : seconds)
+        LogMissed(MomentOf(now.date(), second, now.timeZone()),
+                  second,
+                  QStringLiteral("не показан: программа не работала или показ был остановлен"));
 }
 
 void TPlayRecorder::Starting(const QString &fileName, const QString &caption, int plannedSecond)
@@ -104,25 +174,29 @@ void TPlayRecorder::Finish(TPlayEnd end, const QString &error)
 
 void TPlayRecorder::Missed(int second)
 {
-    const QDateTime planned = PlannedMoment(FNow(), second);
+    LogMissed(PlannedMoment(FNow(), second),
+              second,
+              QStringLiteral("не показан в свое время: программа была занята или часы "
+                             "переведены вперед"));
+}
+
+void TPlayRecorder::LogMissed(const QDateTime &planned, int second, const QString &reason)
+{
     TPlayRecord r;
     r.StartedUtc = planned.toUTC();
     r.UtcOffsetSecs = planned.offsetFromUtc();
     r.Kind = TPlayKind::Scheduled;
     r.PlannedSecond = second;
     r.End = TPlayEnd::Missed;
-    r.Error = QStringLiteral("не показан в свое время: программа была занята или часы "
-                             "переведены вперед");
-    const TDaySchedule &schedule = FShow.Schedule();
-    for (int row = 0; row < schedule.Count(); ++row) {
-        const TScheduleRow &run = schedule.At(row);
-        if (!run.IsGap() && DayTime::ToMSecs(run.FromTime) / 1000 == second) {
+    r.Error = reason;
+    for (const TScheduleRow &run : FShow.Schedule().Rows()) {
+        if (!run.IsGap() && DayTime::TimeOfDaySeconds(run.FromTime) == second) {
             r.Caption = run.Caption;
             r.File = run.FileName;
             break;
         }
     }
-    FWriter.Append(r, planned.date());
+    FWriter.AppendMissed(r, planned.date());
 }
 
 void TPlayRecorder::Close()

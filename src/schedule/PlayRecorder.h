@@ -15,6 +15,12 @@ class TShow;
 // with its lateness against its planned second, its time to the first frame and on screen, and
 // the file it played as it was then; and a record for each scheduled run missed. The play on
 // screen is handed to the writer as it starts, so a kill loses only its end.
+//
+// Once the show has played in this run, every scheduled run of the day is accounted for: one
+// the sequencer gives up while it plays, one whose second passes while the show is stopped,
+// and, at the first start of the show, those of the day that went by before (the program was
+// not running, or the show was stopped) get a "missed" line, unless the day's file has a line
+// for that second already.
 class TPlayRecorder final : public QObject
 {
     Q_OBJECT
@@ -36,10 +42,21 @@ private:
     void Starting(const QString &fileName, const QString &caption, int plannedSecond);
     void FirstFrame();
     void Finish(TPlayEnd end, const QString &error = {});
+    // The sequencer gave up a run while it played.
     void Missed(int second);
+    void ShowStateChanged();
+    // The runs whose second came since the last look, when the show does not play.
+    void LookWhileStopped(const QDateTime &now);
+    // The runs of today up to now, at the show's first start in this run.
+    void BackFill(const QDateTime &now);
+    void LogMissed(const QDateTime &planned, int second, const QString &reason);
 
     TShow &FShow;
     TPlayLogWriter &FWriter;
     std::function<QDateTime()> FNow;
     std::optional<TCurrent> FCurrent;
+    bool FEverPlayed = false;
+    bool FWasPlaying = false;
+    // When runs passing while the show is stopped were last looked for.
+    QDateTime FLookedAt;
 };
