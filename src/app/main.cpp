@@ -1,7 +1,7 @@
 #include "app/Player.h"
 #include "Version.h"
 #include "playlist/Settings.h"
-#include "schedule/PlayLogWriter.h"
+#include "schedule/ReportWriter.h"
 #include "schedule/PlayRecorder.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/AppHints.h"
@@ -235,9 +235,9 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
                                                           qEnvironmentVariable("XDG_STATE_HOME"),
                                                           QDir::homePath())
                                           : QFileInfo(arguments.ReportDir).absoluteFilePath();
-        TPlayLogWriter playLog(reportDir, form.Settings().PlaysKeepDays);
+        TReportWriter playLog(reportDir, form.Settings().PlaysKeepDays);
         TPlayRecorder recorder(show, playLog);
-        QObject::connect(&playLog, &TPlayLogWriter::Problem, &form, &TMainForm::ShowProblem);
+        QObject::connect(&playLog, &TReportWriter::Problem, &form, &TMainForm::ShowProblem);
         QObject::connect(&form, &TMainForm::Closing, &recorder, &TPlayRecorder::Close);
         if (!arguments.PlayList.isEmpty()) {
             if (!form.StartUnattended(arguments.PlayList) && !form.Closed())

@@ -1,7 +1,7 @@
 #include "schedule/PlayRecorder.h"
 
 #include "base/DayTime.h"
-#include "schedule/PlayLogWriter.h"
+#include "schedule/ReportWriter.h"
 #include "schedule/Show.h"
 
 #include <QFileInfo>
@@ -30,7 +30,7 @@ QDateTime MomentOf(const QDate &day, int second, const QTimeZone &zone)
 
 } // namespace
 
-TPlayRecorder::TPlayRecorder(TShow &show, TPlayLogWriter &writer, std::function<QDateTime()> now)
+TPlayRecorder::TPlayRecorder(TShow &show, TReportWriter &writer, std::function<QDateTime()> now)
     : FShow(show)
     , FWriter(writer)
     , FNow(now ? std::move(now) : [] { return QDateTime::currentDateTime(); })

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class TPlayLogWriter;
+class TReportWriter;
 class TShow;
 
 // Turns the show's plays into the play log's records: each play from its start to its end,
@@ -27,7 +27,7 @@ class TPlayRecorder final : public QObject
     Q_DISABLE_COPY_MOVE(TPlayRecorder)
 public:
     // `now`: the local time with its offset from UTC; the system clock when empty.
-    TPlayRecorder(TShow &show, TPlayLogWriter &writer, std::function<QDateTime()> now = {});
+    TPlayRecorder(TShow &show, TReportWriter &writer, std::function<QDateTime()> now = {});
 
     // The program ends: the play on screen ends as "closed".
     void Close();
@@ -52,7 +52,7 @@ private:
     void LogMissed(const QDateTime &planned, int second, const QString &reason);
 
     TShow &FShow;
-    TPlayLogWriter &FWriter;
+    TReportWriter &FWriter;
     std::function<QDateTime()> FNow;
     std::optional<TCurrent> FCurrent;
     bool FEverPlayed = false;

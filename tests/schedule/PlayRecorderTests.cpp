@@ -5,7 +5,7 @@
 #include "QtPrinters.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
-#include "schedule/PlayLogWriter.h"
+#include "schedule/ReportWriter.h"
 #include "schedule/PlayRecorder.h"
 #include "schedule/Show.h"
 
@@ -90,7 +90,7 @@ protected:
     TFakeProbe Probe;
     TFakeTime Time{Hms(10, 0, 0)};
     TShow Show{Graph, Probe, Time};
-    TPlayLogWriter Writer{Dir.filePath("report"), 90};
+    TReportWriter Writer{Dir.filePath("report"), 90};
     TPlayRecorder Recorder{Show, Writer, [this] {
                                return Now();
                            }};
@@ -234,7 +234,7 @@ protected:
     TFakeProbe Probe;
     TFakeTime Time{Hms(9, 0, 0)};
     TShow Show{Graph, Probe, Time};
-    TPlayLogWriter Writer{Dir.filePath("report"), 0};
+    TReportWriter Writer{Dir.filePath("report"), 0};
     TPlayRecorder Recorder{Show, Writer, [this] {
                                return Now();
                            }};

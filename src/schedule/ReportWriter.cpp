@@ -1,4 +1,4 @@
-#include "schedule/PlayLogWriter.h"
+#include "schedule/ReportWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -58,7 +60,7 @@ bool CutBrokenTail(int fd)
 
 } // namespace
 
-struct TPlayLogWriter::TShared
+struct TReportWriter::TShared
 {
     struct TLine
     {
@@ -70,12 +72,17 @@ struct TPlayLogWriter::TShared
         bool UnlessPlanned = false;
     };
 
+    // Read and changed by the writing thread only; MoveTo hands it NewFolder.
     QString Folder;
+    std::optional<QString> NewFolder;
     int KeepDays = 0;
     std::mutex Mutex;
     std::condition_variable Wake;
     std::condition_variable Idle;
     std::deque<TLine> Queue;
+    // Files to replace, the newest content for each name, and files to touch.
+    std::map<QString, std::function<QByteArray()>> Files;
+    std::set<QString> Touches;
     bool PlayingDue = false;
     std::optional<QByteArray> Playing;
     bool Busy = false;
@@ -90,18 +97,21 @@ struct TPlayLogWriter::TShared
     // first comes and kept up to date as lines are written.
     QHash<QDate, QSet<int>> PlannedOf;
 
-    bool IdleNow() const { return Queue.empty() && !PlayingDue && !Busy; }
+    bool Due() const { return !Queue.empty() || PlayingDue || !Files.empty() || !Touches.empty(); }
+    bool IdleNow() const { return !Due() && !Busy; }
     QString PathOf(const QString &name) const { return QDir(Folder).filePath(name); }
 
     void Run();
     bool Write(const TLine &line, QString &reason);
     bool AlreadyPlanned(const TLine &line);
     bool WritePlaying(const std::optional<QByteArray> &line, QString &reason);
+    bool Replace(const QString &name, const QByteArray &bytes, QString &reason);
+    bool TouchFile(const QString &name, QString &reason);
     void RecoverPlaying();
     void Prune(const QDate &today);
 };
 
-bool TPlayLogWriter::TShared::AlreadyPlanned(const TLine &line)
+bool TReportWriter::TShared::AlreadyPlanned(const TLine &line)
 {
     auto known = PlannedOf.find(line.Day);
     if (known == PlannedOf.end()) {
@@ -120,7 +130,7 @@ bool TPlayLogWriter::TShared::AlreadyPlanned(const TLine &line)
     return known->contains(line.Planned);
 }
 
-bool TPlayLogWriter::TShared::Write(const TLine &line, QString &reason)
+bool TReportWriter::TShared::Write(const TLine &line, QString &reason)
 {
     if (line.UnlessPlanned && AlreadyPlanned(line))
         return true;
@@ -151,7 +161,7 @@ bool TPlayLogWriter::TShared::Write(const TLine &line, QString &reason)
     return ok;
 }
 
-bool TPlayLogWriter::TShared::WritePlaying(const std::optional<QByteArray> &line, QString &reason)
+bool TReportWriter::TShared::WritePlaying(const std::optional<QByteArray> &line, QString &reason)
 {
     const QString path = PathOf(PlayingFileName());
     if (!line) {
@@ -160,29 +170,55 @@ bool TPlayLogWriter::TShared::WritePlaying(const std::optional<QByteArray> &line
         reason = QStringLiteral("не удается удалить %1").arg(path);
         return false;
     }
+    return Replace(PlayingFileName(), PlayLog::Header() + *line, reason);
+}
+
+bool TReportWriter::TShared::Replace(const QString &name, const QByteArray &bytes, QString &reason)
+{
     if (!QDir().mkpath(Folder)) {
         reason = QStringLiteral("не удается создать папку");
         return false;
     }
+    const QString path = PathOf(name);
     const QString temporary = path + QStringLiteral(".tmp");
-    const QByteArray name = QFile::encodeName(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = ErrnoText(errno);
         return false;
     }
-    bool ok = WriteAll(fd, PlayLog::Header() + *line);
+    bool ok = WriteAll(fd, bytes);
     if (!ok)
         reason = ErrnoText(errno);
     ::close(fd);
-    if (ok && ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && ::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
         reason = ErrnoText(errno);
         ok = false;
     }
+    if (!ok)
+        ::unlink(temporaryName.constData());
     return ok;
 }
 
-void TPlayLogWriter::TShared::RecoverPlaying()
+bool TReportWriter::TShared::TouchFile(const QString &name, QString &reason)
+{
+    if (!QDir().mkpath(Folder)) {
+        reason = QStringLiteral("не удается создать папку");
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(PathOf(name));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::futimens(fd, nullptr) != 0) {
+        reason = ErrnoText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void TReportWriter::TShared::RecoverPlaying()
 {
     QFile file(PathOf(PlayingFileName()));
     if (!file.open(QIODevice::ReadOnly))
@@ -209,7 +245,7 @@ void TPlayLogWriter::TShared::RecoverPlaying()
     Playing.reset();
 }
 
-void TPlayLogWriter::TShared::Prune(const QDate &today)
+void TReportWriter::TShared::Prune(const QDate &today)
 {
     if (PrunedOn == today)
         return;
@@ -224,12 +260,19 @@ void TPlayLogWriter::TShared::Prune(const QDate &today)
     }
 }
 
-void TPlayLogWriter::TShared::Run()
+void TReportWriter::TShared::Run()
 {
     std::unique_lock lock(Mutex);
     for (;;) {
-        Wake.wait(lock, [this] { return Quit || !Queue.empty() || PlayingDue; });
-        if (Quit && (Queue.empty() || Failing) && !PlayingDue)
+        Wake.wait(lock, [this] { return Quit || Due(); });
+        if (NewFolder) {
+            Folder = *NewFolder;
+            NewFolder.reset();
+            Opened.clear();
+            PlannedOf.clear();
+            PrunedOn = QDate();
+        }
+        if (Quit && (!Due() || Failing))
             break;
         Busy = true;
         bool ok = true;
@@ -242,7 +285,7 @@ void TPlayLogWriter::TShared::Run()
             lock.lock();
             if (ok)
                 Queue.pop_front();
-        } else {
+        } else if (PlayingDue) {
             const std::optional<QByteArray> playing = Playing;
             PlayingDue = false;
             lock.unlock();
@@ -252,6 +295,23 @@ void TPlayLogWriter::TShared::Run()
                 PlayingDue = true;
                 Playing = playing;
             }
+        } else if (!Files.empty()) {
+            auto [name, content] = *Files.begin();
+            Files.erase(Files.begin());
+            lock.unlock();
+            ok = Replace(name, content ? content() : QByteArray(), reason);
+            lock.lock();
+            // Tried again unless a newer content came meanwhile.
+            if (!ok)
+                Files.try_emplace(name, std::move(content));
+        } else {
+            const QString name = *Touches.begin();
+            Touches.erase(Touches.begin());
+            lock.unlock();
+            ok = TouchFile(name, reason);
+            lock.lock();
+            if (!ok)
+                Touches.insert(name);
         }
         Busy = false;
         if (ok) {
@@ -259,7 +319,7 @@ void TPlayLogWriter::TShared::Run()
         } else {
             if (!Failing) {
                 Failing = true;
-                Problems << QStringLiteral("Журнал показов в \"%1\" не записывается: %2. Показ "
+                Problems << QStringLiteral("Отчеты в \"%1\" не записываются: %2. Показ "
                                            "продолжается, запись будет повторена.")
                                     .arg(Folder, reason);
             }
@@ -274,9 +334,8 @@ void TPlayLogWriter::TShared::Run()
     Idle.notify_all();
 }
 
-TPlayLogWriter::TPlayLogWriter(const QString &folder, int keepDays, QObject *parent)
+TReportWriter::TReportWriter(const QString &folder, int keepDays, QObject *parent)
     : QObject(parent)
-    , FFolder(folder)
     , FShared(std::make_shared<TShared>())
 {
     FShared->Folder = folder;
@@ -284,11 +343,11 @@ TPlayLogWriter::TPlayLogWriter(const QString &folder, int keepDays, QObject *par
     FShared->RecoverPlaying();
     std::thread([shared = FShared] { shared->Run(); }).detach();
     FProblems.setInterval(500);
-    connect(&FProblems, &QTimer::timeout, this, &TPlayLogWriter::TellProblems);
+    connect(&FProblems, &QTimer::timeout, this, &TReportWriter::TellProblems);
     FProblems.start();
 }
 
-TPlayLogWriter::~TPlayLogWriter()
+TReportWriter::~TReportWriter()
 {
     std::unique_lock lock(FShared->Mutex);
     FShared->Quit = true;
@@ -297,21 +356,21 @@ TPlayLogWriter::~TPlayLogWriter()
     FShared->Idle.wait_for(lock, std::chrono::seconds(1), [this] { return FShared->Finished; });
 }
 
-void TPlayLogWriter::Append(const TPlayRecord &record, const QDate &day)
+void TReportWriter::Append(const TPlayRecord &record, const QDate &day)
 {
     const std::lock_guard lock(FShared->Mutex);
     FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond});
     FShared->Wake.notify_all();
 }
 
-void TPlayLogWriter::AppendMissed(const TPlayRecord &record, const QDate &day)
+void TReportWriter::AppendMissed(const TPlayRecord &record, const QDate &day)
 {
     const std::lock_guard lock(FShared->Mutex);
     FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond, true});
     FShared->Wake.notify_all();
 }
 
-void TPlayLogWriter::SetPlaying(const std::optional<TPlayRecord> &record)
+void TReportWriter::SetPlaying(const std::optional<TPlayRecord> &record)
 {
     const std::lock_guard lock(FShared->Mutex);
     FShared->PlayingDue = true;
@@ -319,14 +378,41 @@ void TPlayLogWriter::SetPlaying(const std::optional<TPlayRecord> &record)
     FShared->Wake.notify_all();
 }
 
-bool TPlayLogWriter::Flush(int msecs)
+void TReportWriter::ReplaceFile(const QString &name, std::function<QByteArray()> content)
+{
+    const std::lock_guard lock(FShared->Mutex);
+    FShared->Files.insert_or_assign(name, std::move(content));
+    FShared->Wake.notify_all();
+}
+
+void TReportWriter::Touch(const QString &name)
+{
+    const std::lock_guard lock(FShared->Mutex);
+    FShared->Touches.insert(name);
+    FShared->Wake.notify_all();
+}
+
+void TReportWriter::MoveTo(const QString &folder)
+{
+    const std::lock_guard lock(FShared->Mutex);
+    FShared->NewFolder = folder;
+    FShared->Wake.notify_all();
+}
+
+QString TReportWriter::Folder() const
+{
+    const std::lock_guard lock(FShared->Mutex);
+    return FShared->NewFolder.value_or(FShared->Folder);
+}
+
+bool TReportWriter::Flush(int msecs)
 {
     std::unique_lock lock(FShared->Mutex);
     return FShared->Idle.wait_for(
             lock, std::chrono::milliseconds(msecs), [this] { return FShared->IdleNow(); });
 }
 
-void TPlayLogWriter::TellProblems()
+void TReportWriter::TellProblems()
 {
     QStringList problems;
     {

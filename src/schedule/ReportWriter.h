@@ -7,11 +7,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
-// Writes the play log into its folder on a thread of its own, so that a disk that is full, slow
-// or gone delays no frame. Each line goes out in one append; a line that cannot be written stays
+// Writes the report folder (the play log, the status, the heartbeat, the picture on screen) on
+// a thread of its own, so that a disk that is full, slow or gone delays no frame. Each line goes out in one append; a line that cannot be written stays
 // queued and is tried again every RetryMSecs, and the failure is told once until a write
 // succeeds. A line cut off by a power cut at the end of a day's file is removed before the
 // next line is appended, so a reader never meets a broken line.
@@ -20,19 +21,19 @@
 // reader sees it; a writer that finds one left by a run that was killed appends it to its day
 // with the end "aborted": a kill loses at most the end of the play in progress, and no play is
 // written twice.
-class TPlayLogWriter final : public QObject
+class TReportWriter final : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TPlayLogWriter)
+    Q_DISABLE_COPY_MOVE(TReportWriter)
 public:
     static constexpr int RetryMSecs = 5000;
     static QString PlayingFileName() { return QStringLiteral("playing.csv"); }
 
     // `keepDays`: day files older than that many days before today are deleted (at the start
     // and when a day begins); 0 keeps them all. The folder is made when missing.
-    TPlayLogWriter(const QString &folder, int keepDays, QObject *parent = nullptr);
+    TReportWriter(const QString &folder, int keepDays, QObject *parent = nullptr);
     // Writes what is queued, waiting at most a second for a disk that does not answer.
-    ~TPlayLogWriter() override;
+    ~TReportWriter() override;
 
     // A play that ended, for the file of `day` (the local day it started).
     void Append(const TPlayRecord &record, const QDate &day);
@@ -42,10 +43,19 @@ public:
     void AppendMissed(const TPlayRecord &record, const QDate &day);
     // The play now on screen, or none.
     void SetPlaying(const std::optional<TPlayRecord> &record);
+    // The file `name` of the folder is to hold what `content` makes, called on the writing
+    // thread (so it may take its time: an image encoded, say); written to a temporary file and
+    // renamed, so that a reader never sees half of it. A newer content for the same name
+    // replaces one not written yet.
+    void ReplaceFile(const QString &name, std::function<QByteArray()> content);
+    // The file `name` gets the time of now as its modification time (made empty when missing).
+    void Touch(const QString &name);
+    // Everything from now on goes into `folder` (what was written stays where it is).
+    void MoveTo(const QString &folder);
     // Until everything queued is written, or `msecs` have passed: true when it was.
     bool Flush(int msecs);
 
-    const QString &Folder() const { return FFolder; }
+    QString Folder() const;
 
 signals:
     // The log cannot be written (once until it can again), for the status bar and the log.
@@ -55,7 +65,6 @@ private:
     struct TShared;
     void TellProblems();
 
-    const QString FFolder;
     // With the writing thread, which may outlive the writer when a write never returns.
     std::shared_ptr<TShared> FShared;
     QTimer FProblems;
