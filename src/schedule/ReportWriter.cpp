@@ -1,5 +1,7 @@
 #include "schedule/ReportWriter.h"
 
+#include "base/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -58,6 +60,14 @@ bool CutBrokenTail(int fd)
     return ::ftruncate(fd, from + (lastEnd < 0 ? 0 : lastEnd + 1)) == 0;
 }
 
+// The records of a log file of ours; nothing for one that is missing, not a regular file (a
+// device put in its place) or far larger than a day's plays make.
+std::vector<TPlayRecord> ReadLog(const QString &path)
+{
+    const TFileReadResult file = ReadRegularFile(path, 64 * 1024 * 1024);
+    return file.Ok() ? PlayLog::ParseText(file.Bytes) : std::vector<TPlayRecord>{};
+}
+
 } // namespace
 
 struct TReportWriter::TShared
@@ -70,7 +80,11 @@ struct TReportWriter::TShared
         int Planned = -1;
         // A missed run: dropped when its day has a line for its second already.
         bool UnlessPlanned = false;
+        TPlayEnd End = TPlayEnd::Completed;
     };
+    // The counts of each day's file as written, under the mutex; a day is read from its file
+    // the first time it is written to (today's at the start).
+    std::map<QDate, TDayCounts> Counts;
 
     // Read and changed by the writing thread only; MoveTo hands it NewFolder.
     QString Folder;
@@ -86,6 +100,8 @@ struct TReportWriter::TShared
     bool PlayingDue = false;
     std::optional<QByteArray> Playing;
     bool Busy = false;
+    // What a killed run left behind has been looked at.
+    bool Recovered = false;
     bool Quit = false;
     bool Finished = false;
     bool Failing = false;
@@ -98,16 +114,20 @@ struct TReportWriter::TShared
     QHash<QDate, QSet<int>> PlannedOf;
 
     bool Due() const { return !Queue.empty() || PlayingDue || !Files.empty() || !Touches.empty(); }
-    bool IdleNow() const { return !Due() && !Busy; }
+    bool IdleNow() const { return Recovered && !Due() && !Busy; }
     QString PathOf(const QString &name) const { return QDir(Folder).filePath(name); }
 
     void Run();
-    bool Write(const TLine &line, QString &reason);
+    // False with the reason when it cannot; `written` false for a missed run already there.
+    bool Write(const TLine &line, QString &reason, bool &written);
+    // The counts of a day's file as it stands, read unlocked, kept locked.
+    void CountDay(const QDate &day, std::unique_lock<std::mutex> &lock);
     bool AlreadyPlanned(const TLine &line);
     bool WritePlaying(const std::optional<QByteArray> &line, QString &reason);
     bool Replace(const QString &name, const QByteArray &bytes, QString &reason);
     bool TouchFile(const QString &name, QString &reason);
-    void RecoverPlaying();
+    // The lines of a play that a killed run left in "playing.csv" and its day does not have.
+    std::vector<TLine> RecoverPlaying();
     void Prune(const QDate &today);
 };
 
@@ -119,19 +139,32 @@ bool TReportWriter::TShared::AlreadyPlanned(const TLine &line)
         for (auto it = PlannedOf.begin(); it != PlannedOf.end();)
             it = qAbs(it.key().daysTo(line.Day)) > 2 ? PlannedOf.erase(it) : std::next(it);
         QSet<int> seconds;
-        QFile file(PathOf(PlayLog::FileName(line.Day)));
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const TPlayRecord &r : PlayLog::ParseText(file.readAll()))
-                if (r.Kind == TPlayKind::Scheduled && r.PlannedSecond >= 0)
-                    seconds.insert(r.PlannedSecond);
-        }
+        for (const TPlayRecord &r : ReadLog(PathOf(PlayLog::FileName(line.Day))))
+            if (r.Kind == TPlayKind::Scheduled && r.PlannedSecond >= 0)
+                seconds.insert(r.PlannedSecond);
         known = PlannedOf.insert(line.Day, seconds);
     }
     return known->contains(line.Planned);
 }
 
-bool TReportWriter::TShared::Write(const TLine &line, QString &reason)
+void TReportWriter::TShared::CountDay(const QDate &day, std::unique_lock<std::mutex> &lock)
 {
+    if (Counts.count(day))
+        return;
+    lock.unlock();
+    TDayCounts counts;
+    for (const TPlayRecord &r : ReadLog(PathOf(PlayLog::FileName(day))))
+        counts.Add(r.End);
+    lock.lock();
+    // Only the days around today are asked about.
+    for (auto it = Counts.begin(); it != Counts.end();)
+        it = qAbs(it->first.daysTo(day)) > 2 ? Counts.erase(it) : std::next(it);
+    Counts[day] = counts;
+}
+
+bool TReportWriter::TShared::Write(const TLine &line, QString &reason, bool &written)
+{
+    written = false;
     if (line.UnlessPlanned && AlreadyPlanned(line))
         return true;
     if (!QDir().mkpath(Folder)) {
@@ -154,6 +187,7 @@ bool TReportWriter::TShared::Write(const TLine &line, QString &reason)
         reason = ErrnoText(errno);
     ::close(fd);
     if (ok) {
+        written = true;
         Opened.insert(line.Day);
         if (const auto known = PlannedOf.find(line.Day); known != PlannedOf.end() && line.Planned >= 0)
             known->insert(line.Planned);
@@ -218,31 +252,21 @@ bool TReportWriter::TShared::TouchFile(const QString &name, QString &reason)
     return true;
 }
 
-void TReportWriter::TShared::RecoverPlaying()
+std::vector<TReportWriter::TShared::TLine> TReportWriter::TShared::RecoverPlaying()
 {
-    QFile file(PathOf(PlayingFileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const std::vector<TPlayRecord> records = PlayLog::ParseText(file.readAll());
-    file.close();
-    for (TPlayRecord record : records) {
+    std::vector<TLine> lines;
+    for (TPlayRecord record : ReadLog(PathOf(PlayingFileName()))) {
         const QDate day = record.StartedUtc.addSecs(record.UtcOffsetSecs).date();
         // Killed between the play's line and letting it go: it is in its day already.
-        QFile dayFile(PathOf(PlayLog::FileName(day)));
         bool recorded = false;
-        if (dayFile.open(QIODevice::ReadOnly)) {
-            for (const TPlayRecord &done : PlayLog::ParseText(dayFile.readAll()))
-                recorded = recorded
-                           || (done.StartedUtc == record.StartedUtc && done.File == record.File);
-        }
+        for (const TPlayRecord &done : ReadLog(PathOf(PlayLog::FileName(day))))
+            recorded = recorded || (done.StartedUtc == record.StartedUtc && done.File == record.File);
         if (recorded)
             continue;
         record.End = TPlayEnd::Aborted;
-        Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond});
+        lines.push_back({day, PlayLog::Line(record), record.PlannedSecond, false, record.End});
     }
-    // Removed only once the line is in its day's file: queued behind it.
-    PlayingDue = true;
-    Playing.reset();
+    return lines;
 }
 
 void TReportWriter::TShared::Prune(const QDate &today)
@@ -263,6 +287,18 @@ void TReportWriter::TShared::Prune(const QDate &today)
 void TReportWriter::TShared::Run()
 {
     std::unique_lock lock(Mutex);
+    lock.unlock();
+    std::vector<TLine> recovered = RecoverPlaying();
+    lock.lock();
+    Queue.insert(Queue.begin(), recovered.begin(), recovered.end());
+    // The file left behind goes once its lines are in their day: written behind them. A play
+    // that started meanwhile replaces it anyway.
+    if (!PlayingDue) {
+        PlayingDue = true;
+        Playing.reset();
+    }
+    CountDay(QDate::currentDate(), lock);
+    Recovered = true;
     for (;;) {
         Wake.wait(lock, [this] { return Quit || Due(); });
         if (NewFolder) {
@@ -270,6 +306,7 @@ void TReportWriter::TShared::Run()
             NewFolder.reset();
             Opened.clear();
             PlannedOf.clear();
+            Counts.clear();
             PrunedOn = QDate();
         }
         if (Quit && (!Due() || Failing))
@@ -279,12 +316,16 @@ void TReportWriter::TShared::Run()
         QString reason;
         if (!Queue.empty()) {
             const TLine line = Queue.front();
+            CountDay(line.Day, lock);
             lock.unlock();
             Prune(QDate::currentDate());
-            ok = Write(line, reason);
+            bool written = false;
+            ok = Write(line, reason, written);
             lock.lock();
             if (ok)
                 Queue.pop_front();
+            if (written)
+                Counts[line.Day].Add(line.End);
         } else if (PlayingDue) {
             const std::optional<QByteArray> playing = Playing;
             PlayingDue = false;
@@ -340,7 +381,6 @@ TReportWriter::TReportWriter(const QString &folder, int keepDays, QObject *paren
 {
     FShared->Folder = folder;
     FShared->KeepDays = keepDays;
-    FShared->RecoverPlaying();
     std::thread([shared = FShared] { shared->Run(); }).detach();
     FProblems.setInterval(500);
     connect(&FProblems, &QTimer::timeout, this, &TReportWriter::TellProblems);
@@ -359,14 +399,14 @@ TReportWriter::~TReportWriter()
 void TReportWriter::Append(const TPlayRecord &record, const QDate &day)
 {
     const std::lock_guard lock(FShared->Mutex);
-    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond});
+    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond, false, record.End});
     FShared->Wake.notify_all();
 }
 
 void TReportWriter::AppendMissed(const TPlayRecord &record, const QDate &day)
 {
     const std::lock_guard lock(FShared->Mutex);
-    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond, true});
+    FShared->Queue.push_back({day, PlayLog::Line(record), record.PlannedSecond, true, record.End});
     FShared->Wake.notify_all();
 }
 
@@ -397,6 +437,23 @@ void TReportWriter::MoveTo(const QString &folder)
     const std::lock_guard lock(FShared->Mutex);
     FShared->NewFolder = folder;
     FShared->Wake.notify_all();
+}
+
+TReportWriter::TDayCounts TReportWriter::Counts(const QDate &day) const
+{
+    const std::lock_guard lock(FShared->Mutex);
+    const auto it = FShared->Counts.find(day);
+    return it == FShared->Counts.end() ? TDayCounts() : it->second;
+}
+
+void TReportWriter::TDayCounts::Add(TPlayEnd end)
+{
+    if (end == TPlayEnd::Missed) {
+        ++Missed;
+    } else if (end != TPlayEnd::Playing) {
+        ++Plays;
+        Failures += end == TPlayEnd::Failed;
+    }
 }
 
 QString TReportWriter::Folder() const

@@ -52,6 +52,18 @@ public:
     void Touch(const QString &name);
     // Everything from now on goes into `folder` (what was written stays where it is).
     void MoveTo(const QString &folder);
+    // What a day's file holds: plays that started (whatever their end), the failed ones among
+    // them, and missed runs.
+    struct TDayCounts
+    {
+        int Plays = 0;
+        int Failures = 0;
+        int Missed = 0;
+        void Add(TPlayEnd end);
+        bool operator==(const TDayCounts &) const = default;
+    };
+    // As written so far (today's from the start; another day's once a line went into it).
+    TDayCounts Counts(const QDate &day) const;
     // Until everything queued is written, or `msecs` have passed: true when it was.
     bool Flush(int msecs);
 
