@@ -140,6 +140,7 @@ void TPlayRecorder::Starting(const QString &fileName, const QString &caption, in
     r.End = TPlayEnd::Playing;
     FCurrent = current;
     FWriter.SetPlaying(r);
+    emit Changed();
 }
 
 void TPlayRecorder::FirstFrame()
@@ -153,6 +154,7 @@ void TPlayRecorder::FirstFrame()
     if (r.PlannedSecond >= 0)
         r.LateMSecs = PlannedMoment(now, r.PlannedSecond).msecsTo(now);
     FWriter.SetPlaying(r);
+    emit Changed();
 }
 
 void TPlayRecorder::Finish(TPlayEnd end, const QString &error)
@@ -170,6 +172,7 @@ void TPlayRecorder::Finish(TPlayEnd end, const QString &error)
     // writer's recovery sees that the play is in its day already.
     FWriter.Append(r, current.Started.date());
     FWriter.SetPlaying(std::nullopt);
+    emit Changed();
 }
 
 void TPlayRecorder::Missed(int second)
@@ -197,6 +200,17 @@ void TPlayRecorder::LogMissed(const QDateTime &planned, int second, const QStrin
         }
     }
     FWriter.AppendMissed(r, planned.date());
+    emit Changed();
+}
+
+std::optional<TPlayRecord> TPlayRecorder::OnScreen() const
+{
+    return FCurrent ? std::optional(FCurrent->Record) : std::nullopt;
+}
+
+std::optional<QDateTime> TPlayRecorder::OnScreenSince() const
+{
+    return FCurrent ? FCurrent->Frame : std::nullopt;
 }
 
 void TPlayRecorder::Close()

@@ -32,6 +32,14 @@ public:
     // The program ends: the play on screen ends as "closed".
     void Close();
 
+    // The play on screen (its end "playing"), and when its first frame was drawn.
+    std::optional<TPlayRecord> OnScreen() const;
+    std::optional<QDateTime> OnScreenSince() const;
+
+signals:
+    // A play started, showed its first frame or ended, or a run was missed.
+    void Changed();
+
 private:
     struct TCurrent
     {

@@ -441,9 +441,16 @@ void TReportWriter::MoveTo(const QString &folder)
 
 TReportWriter::TDayCounts TReportWriter::Counts(const QDate &day) const
 {
-    const std::lock_guard lock(FShared->Mutex);
-    const auto it = FShared->Counts.find(day);
-    return it == FShared->Counts.end() ? TDayCounts() : it->second;
+    return CountsReader()(day);
+}
+
+std::function<TReportWriter::TDayCounts(const QDate &)> TReportWriter::CountsReader() const
+{
+    return [shared = FShared](const QDate &day) {
+        const std::lock_guard lock(shared->Mutex);
+        const auto it = shared->Counts.find(day);
+        return it == shared->Counts.end() ? TDayCounts() : it->second;
+    };
 }
 
 void TReportWriter::TDayCounts::Add(TPlayEnd end)

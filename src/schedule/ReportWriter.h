@@ -64,6 +64,10 @@ public:
     };
     // As written so far (today's from the start; another day's once a line went into it).
     TDayCounts Counts(const QDate &day) const;
+    // Counts as a function that may be called on any thread, the writer's included (from a
+    // file's content as it is made, after the lines queued before it are written), and that
+    // stays valid after the writer is gone.
+    std::function<TDayCounts(const QDate &)> CountsReader() const;
     // Until everything queued is written, or `msecs` have passed: true when it was.
     bool Flush(int msecs);
 
