@@ -157,7 +157,7 @@ void TPlayLogWriter::TShared::RecoverPlaying()
     const std::vector<TPlayRecord> records = PlayLog::ParseText(file.readAll());
     file.close();
     for (TPlayRecord record : records) {
-        const QDate day = record.StartedUtc.addSecs(record.UtcOffsetSecs).date();
+        const QDate day = PlayLog::LocalDay(record);
         // Killed between the play's line and letting it go: it is in its day already.
         QFile dayFile(PathOf(PlayLog::FileName(day)));
         bool recorded = false;
