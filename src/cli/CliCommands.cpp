@@ -2,15 +2,19 @@
 
 #include "Version.h"
 #include "base/DayTime.h"
+#include "base/RegularFile.h"
 #include "engine/DeadlineProbe.h"
 #include "playlist/ClipList.h"
 #include "playlist/FileCheck.h"
 #include "playlist/PlayListFormat.h"
 #include "playlist/PlayListLoad.h"
+#include "playlist/Settings.h"
+#include "schedule/PlayStats.h"
 #include "schedule/ScheduleBuilder.h"
 #include "schedule/Scheduler.h"
 #include "schedule/Sequencer.h"
 
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 
@@ -35,9 +39,21 @@ const char *const UsageText
           "      проверить список так, как его загрузил бы проигрыватель: по строке на элемент\n"
           "      (ok, partial, fail, missing, not-regular или no-answer, длительность\n"
           "      ЧЧ:ММ:СС.ззз, название, файл), затем каждую проблему и итог\n"
+          "  seansor-cli plays [ПАПКА] [--day ДЕНЬ | --since ДЕНЬ --until ДЕНЬ] [--csv]\n"
+          "      сводка журнала показов из ПАПКИ (по умолчанию $XDG_STATE_HOME/seansor или\n"
+          "      ~/.local/state/seansor) за сегодня, за день --day или за дни от --since до\n"
+          "      --until включительно; ДЕНЬ — ГГГГ-ММ-ДД; без --since или --until — с первого\n"
+          "      или по последний день журнала. По строке на ролик (файл, показанный в цикле\n"
+          "      или по расписанию): название, вид, сеансов по плану, показов целиком,\n"
+          "      прервано (в том числе остановлено, закрыто с программой, оборвано), сбоев,\n"
+          "      пропущено, идет сейчас, опоздание первого кадра сеансов по расписанию в мс:\n"
+          "      медиана, 95-й процентиль (оба по ближайшему рангу: ceil(p/100·N)-е из N\n"
+          "      значений по возрастанию) и худшее, путь к файлу; затем строка «Итого».\n"
+          "      С --csv — CSV (RFC 4180) с заголовком, по записи на ролик, без итога\n"
           "  seansor-cli --help | --version\n"
-          "Коды выхода: 0 — успех (для check: воспроизводится всё); 1 — список не читается\n"
-          "или check нашел проблемы; 2 — ошибка в командной строке.\n";
+          "Коды выхода: 0 — успех (для check: воспроизводится всё); 1 — список не читается,\n"
+          "check нашел проблемы, или для plays нет папки или журнала за эти дни; 2 — ошибка\n"
+          "в командной строке.\n";
 
 void Write(QIODevice &device, const QString &text)
 {
@@ -278,6 +294,209 @@ int Check(const QString &fileName, QIODevice &out, QIODevice &err)
     return problems.isEmpty() ? Success : Problems;
 }
 
+// "ГГГГ-ММ-ДД" and nothing else; invalid otherwise.
+QDate DateOfText(const QString &text)
+{
+    if (text.size() != 10)
+        return {};
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString DayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// "за 2026-03-09", "за 2026-03-09 — 2026-03-11", "с 2026-03-09", "по 2026-03-09".
+QString RangeText(const TDayRange &range)
+{
+    if (range.From.isValid() && range.Until.isValid()) {
+        return range.From == range.Until ? QStringLiteral("за %1").arg(DayText(range.From))
+                                         : QStringLiteral("за %1 — %2")
+                                                   .arg(DayText(range.From), DayText(range.Until));
+    }
+    if (range.From.isValid())
+        return QStringLiteral("с %1").arg(DayText(range.From));
+    if (range.Until.isValid())
+        return QStringLiteral("по %1").arg(DayText(range.Until));
+    return QStringLiteral("за все дни");
+}
+
+const QString NoValue = QStringLiteral("—");
+
+QString LateText(const std::optional<qint64> &msecs, const QString &none)
+{
+    return msecs ? QString::number(*msecs) : none;
+}
+
+// The counts and lateness of a row; `none` where there is no value (a loop clip's planned runs,
+// a lateness without starts).
+QStringList StatsFields(const TClipStats &clip, bool planned, const QString &none)
+{
+    return {planned ? QString::number(clip.Planned) : none,
+            QString::number(clip.Completed),
+            QString::number(clip.Interrupted),
+            QString::number(clip.Failed),
+            QString::number(clip.Missed),
+            QString::number(clip.Playing),
+            LateText(clip.Late.Median, none),
+            LateText(clip.Late.P95, none),
+            LateText(clip.Late.Worst, none)};
+}
+
+// Aligned columns: the caption and the kind on the left, the numbers on the right, the file
+// last as it is.
+QString PlaysTable(const TPlayStats &stats)
+{
+    std::vector<QStringList> rows;
+    rows.push_back({QStringLiteral("Название"),
+                    QStringLiteral("Вид"),
+                    QStringLiteral("План"),
+                    QStringLiteral("Целиком"),
+                    QStringLiteral("Прервано"),
+                    QStringLiteral("Сбой"),
+                    QStringLiteral("Пропущено"),
+                    QStringLiteral("Идет"),
+                    QStringLiteral("Опозд. медиана"),
+                    QStringLiteral("Опозд. 95%"),
+                    QStringLiteral("Опозд. худшее"),
+                    QStringLiteral("Файл")});
+    for (const TClipStats &clip : stats.Clips) {
+        const bool scheduled = clip.Kind == TPlayKind::Scheduled;
+        rows.push_back(
+                QStringList{OneLine(clip.Caption),
+                            scheduled ? QStringLiteral("расписание") : QStringLiteral("цикл")}
+                + StatsFields(clip, scheduled, NoValue) + QStringList{OneLine(clip.File)});
+    }
+    rows.push_back(QStringList{QStringLiteral("Итого"), QString()}
+                   + StatsFields(stats.Total, true, NoValue) + QStringList{QString()});
+
+    const qsizetype columns = rows.front().size();
+    std::vector<qsizetype> widths(size_t(columns), 0);
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < columns; ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], row[c].size());
+    }
+    QString text;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += QStringLiteral("  ");
+            const int width = int(widths[size_t(c)]);
+            if (c == columns - 1)
+                line += row[c];
+            else if (c < 2)
+                line += row[c].leftJustified(width);
+            else
+                line += row[c].rightJustified(width);
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray PlaysCsv(const TPlayStats &stats)
+{
+    QByteArray text = PlayLog::CsvLine({"caption",
+                                        "file",
+                                        "kind",
+                                        "planned",
+                                        "completed",
+                                        "interrupted",
+                                        "failed",
+                                        "missed",
+                                        "playing",
+                                        "late_median_ms",
+                                        "late_p95_ms",
+                                        "late_worst_ms"});
+    for (const TClipStats &clip : stats.Clips) {
+        const bool scheduled = clip.Kind == TPlayKind::Scheduled;
+        text += PlayLog::CsvLine(
+                QStringList{clip.Caption,
+                            clip.File,
+                            scheduled ? QStringLiteral("scheduled") : QStringLiteral("loop")}
+                + StatsFields(clip, scheduled, QString()));
+    }
+    return text;
+}
+
+// The play log of a span of days, clip by clip. Broken lines are skipped and counted; a file
+// that cannot be read is told and left out.
+int Plays(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    QStringList folders;
+    std::optional<QDate> day;
+    std::optional<QDate> since;
+    std::optional<QDate> until;
+    bool csv = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--csv")) {
+            csv = true;
+        } else if (a == QLatin1String("--day") || a == QLatin1String("--since")
+                   || a == QLatin1String("--until")) {
+            if (i + 1 >= arguments.size())
+                return UsageError(err, QStringLiteral("после %1 нужна дата ГГГГ-ММ-ДД").arg(a));
+            const QDate date = DateOfText(arguments[++i]);
+            if (!date.isValid())
+                return UsageError(err, QStringLiteral("неверная дата \"%1\"").arg(arguments[i]));
+            (a == QLatin1String("--day")     ? day
+             : a == QLatin1String("--since") ? since
+                                             : until)
+                    = date;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return UsageError(err, QStringLiteral("неизвестный ключ \"%1\"").arg(a));
+        } else {
+            folders << a;
+        }
+    }
+    if (folders.size() > 1)
+        return UsageError(err, QStringLiteral("нужна не более чем одна папка журнала"));
+    if (day && (since || until))
+        return UsageError(err, QStringLiteral("--day не задается вместе с --since и --until"));
+    if (since && until && *since > *until)
+        return UsageError(err, QStringLiteral("--since позже --until"));
+
+    TDayRange range;
+    if (day)
+        range = {*day, *day};
+    else if (since || until)
+        range = {since.value_or(QDate()), until.value_or(QDate())};
+    else
+        range = {QDate::currentDate(), QDate::currentDate()};
+    const QString folder = folders.isEmpty() ? ReportDirPath(QString(),
+                                                             qEnvironmentVariable("XDG_STATE_HOME"),
+                                                             QDir::homePath())
+                                             : folders.first();
+    if (FileKindOf(folder) != TFileKind::Folder) {
+        Write(err, QStringLiteral("Папка журнала показов \"%1\" не найдена!\n").arg(folder));
+        return NoPlayLog;
+    }
+
+    const TPlayLogRead read = ReadPlayLog(folder, range);
+    for (const QString &problem : read.Problems)
+        Write(err, OneLine(problem) + QLatin1Char('\n'));
+    if (read.Days.empty()) {
+        Write(err,
+              QStringLiteral("В папке \"%1\" нет журнала показов %2!\n")
+                      .arg(folder, RangeText(range)));
+        return NoPlayLog;
+    }
+    if (read.BrokenLines > 0) {
+        Write(err,
+              QStringLiteral("Пропущено испорченных строк журнала: %1.\n").arg(read.BrokenLines));
+    }
+    const TPlayStats stats = PlayStatsOf(read.Records);
+    if (csv)
+        out.write(PlaysCsv(stats));
+    else
+        Write(out, PlaysTable(stats));
+    return Success;
+}
+
 } // namespace
 
 int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
@@ -295,6 +514,9 @@ int Run(const QStringList &arguments, QIODevice &out, QIODevice &err)
                       .arg(QStringLiteral(SEANSOR_PRODUCT_NAME), QStringLiteral(SEANSOR_VERSION)));
         return Success;
     }
+
+    if (command == QLatin1String("plays"))
+        return Plays(arguments.mid(1), out, err);
 
     QStringList files;
     int nowMSecs = -1;

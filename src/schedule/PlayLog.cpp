@@ -117,7 +117,9 @@ QByteArray Quoted(const QString &field)
     return '"' + bytes + '"';
 }
 
-QByteArray Record(const QStringList &fields)
+} // namespace
+
+QByteArray CsvLine(const QStringList &fields)
 {
     QByteArray line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -129,14 +131,12 @@ QByteArray Record(const QStringList &fields)
     return line;
 }
 
-} // namespace
-
 QByteArray Header()
 {
     QStringList names;
     for (const char *name : Columns)
         names << QString::fromLatin1(name);
-    return Record(names);
+    return CsvLine(names);
 }
 
 QString EndText(TPlayEnd end)
@@ -159,7 +159,7 @@ std::optional<TPlayEnd> EndOfText(QStringView text)
 
 QByteArray Line(const TPlayRecord &r)
 {
-    return Record(
+    return CsvLine(
             {UtcText(r.StartedUtc),
              OffsetText(r.UtcOffsetSecs),
              r.Kind == TPlayKind::Scheduled ? QStringLiteral("scheduled") : QStringLiteral("loop"),
@@ -254,23 +254,34 @@ std::optional<TPlayRecord> ParseLine(const QByteArray &line)
     return r;
 }
 
+// A line that is neither a record nor the header, nor empty.
+static bool IsBroken(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    return !text.isEmpty() && text != Header().trimmed();
+}
+
 // Each whole line on its own: a broken quote must not take the lines after it along.
 static void ParseLinesOneByOne(const QByteArray &text,
                                bool lastIsWhole,
-                               std::vector<TPlayRecord> &records)
+                               std::vector<TPlayRecord> &records,
+                               int &skipped)
 {
     QList<QByteArray> lines = text.split('\n');
     if (!lastIsWhole)
-        lines.removeLast();
+        skipped += IsBroken(lines.takeLast()) ? 1 : 0;
     for (const QByteArray &line : std::as_const(lines)) {
         if (std::optional<TPlayRecord> record = ParseLine(line))
             records.push_back(std::move(*record));
+        else if (IsBroken(line))
+            ++skipped;
     }
 }
 
-std::vector<TPlayRecord> ParseText(const QByteArray &text)
+std::vector<TPlayRecord> ParseText(const QByteArray &text, int *skipped)
 {
     std::vector<TPlayRecord> records;
+    int broken = 0;
     // A field may hold a line break inside its quotes: records end at a line break outside them.
     QByteArray record;
     bool quoted = false;
@@ -282,15 +293,24 @@ std::vector<TPlayRecord> ParseText(const QByteArray &text)
             if (std::optional<TPlayRecord> r = ParseLine(record))
                 records.push_back(std::move(*r));
             else
-                ParseLinesOneByOne(record, true, records);
+                ParseLinesOneByOne(record, true, records, broken);
             record.clear();
         }
     }
     // A last line without its end was cut off by a write that never finished. Within an open
     // quote, the whole lines before it still count.
     if (quoted)
-        ParseLinesOneByOne(record, false, records);
+        ParseLinesOneByOne(record, false, records, broken);
+    else if (IsBroken(record))
+        ++broken;
+    if (skipped)
+        *skipped = broken;
     return records;
+}
+
+QDate LocalDay(const TPlayRecord &record)
+{
+    return record.StartedUtc.toUTC().addSecs(record.UtcOffsetSecs).date();
 }
 
 QString FileName(const QDate &day)

@@ -60,8 +60,11 @@ QByteArray Line(const TPlayRecord &record);
 // The record of a line (without or with its line end); nothing for the header or a line that
 // is not one of ours.
 std::optional<TPlayRecord> ParseLine(const QByteArray &line);
-// The records of a whole file's text, in file order; broken lines are skipped.
-std::vector<TPlayRecord> ParseText(const QByteArray &text);
+// The records of a whole file's text, in file order; broken lines are skipped, and counted in
+// `skipped` when given (the header and empty lines are not broken).
+std::vector<TPlayRecord> ParseText(const QByteArray &text, int *skipped = nullptr);
+// The local day a record's play started on, whose file holds it.
+QDate LocalDay(const TPlayRecord &record);
 // "plays-YYYY-MM-DD.csv" for a local day.
 QString FileName(const QDate &day);
 // The local day a file name stands for; invalid for another name.
@@ -70,6 +73,8 @@ QDate DayOfFileName(const QString &fileName);
 QString EndText(TPlayEnd end);
 std::optional<TPlayEnd> EndOfText(QStringView text);
 
+// One CSV record of these fields (RFC 4180, quoted where needed), CR LF included.
+QByteArray CsvLine(const QStringList &fields);
 // The fields of one CSV record (RFC 4180); nothing when its quotes are broken.
 std::optional<QStringList> SplitCsv(const QByteArray &line);
 

@@ -256,7 +256,7 @@ std::vector<TReportWriter::TShared::TLine> TReportWriter::TShared::RecoverPlayin
 {
     std::vector<TLine> lines;
     for (TPlayRecord record : ReadLog(PathOf(PlayingFileName()))) {
-        const QDate day = record.StartedUtc.addSecs(record.UtcOffsetSecs).date();
+        const QDate day = PlayLog::LocalDay(record);
         // Killed between the play's line and letting it go: it is in its day already.
         bool recorded = false;
         for (const TPlayRecord &done : ReadLog(PathOf(PlayLog::FileName(day))))

@@ -9,6 +9,7 @@
 #include "engine/TestClips.h"
 #include "playlist/FileCheck.h"
 #include "playlist/PlayListFormat.h"
+#include "schedule/PlayLogFixture.h"
 #include "schedule/Sequencer.h"
 
 #include <QBuffer>
@@ -244,6 +245,7 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_TRUE(help.Out.contains("schedule"));
     EXPECT_TRUE(help.Out.contains("probe"));
     EXPECT_TRUE(help.Out.contains("check"));
+    EXPECT_TRUE(help.Out.contains("plays"));
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Code, 0);
     EXPECT_TRUE(version.Out.contains(SEANSOR_VERSION));
@@ -565,4 +567,239 @@ TEST_F(CliTest, TheProgramChecksAListQuietly)
             {"check", WriteList("good.apl", {Constant("a", ok)})});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+}
+
+namespace {
+
+using namespace PlayLogFixture;
+
+class CliPlaysTest : public CliTest
+{
+protected:
+    void SetUp() override { PlayLogFixture::Write(Log()); }
+    QString Log() const { return FDir.filePath("report"); }
+};
+
+// The records of a CSV text, each record's fields; a record may span lines inside quotes.
+QList<QStringList> CsvRecords(const QByteArray &text)
+{
+    QList<QStringList> records;
+    QByteArray record;
+    bool quoted = false;
+    for (const char c : text) {
+        record += c;
+        if (c == '"')
+            quoted = !quoted;
+        if (c == '\n' && !quoted) {
+            EXPECT_TRUE(record.endsWith("\r\n")) << record.toStdString();
+            const std::optional<QStringList> fields = PlayLog::SplitCsv(record);
+            EXPECT_TRUE(fields) << record.toStdString();
+            records << fields.value_or(QStringList());
+            record.clear();
+        }
+    }
+    EXPECT_TRUE(record.isEmpty()) << "the last record ends with its line end";
+    return records;
+}
+
+QString Number(const std::optional<qint64> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+const QStringList CsvHeader = {"caption",
+                               "file",
+                               "kind",
+                               "planned",
+                               "completed",
+                               "interrupted",
+                               "failed",
+                               "missed",
+                               "playing",
+                               "late_median_ms",
+                               "late_p95_ms",
+                               "late_worst_ms"};
+
+} // namespace
+
+// One day: a line per clip in aligned columns, no value as a dash, then the total.
+TEST_F(CliPlaysTest, TheReportIsATableOfClipsAndTheirTotal)
+{
+    const TRun r = RunCli({"plays", Log(), "--day", "2026-03-09"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    // 1..10 and -3 ms late: the 6th and the 11th of eleven.
+    EXPECT_EQ(QString::fromUtf8(r.Out),
+              "Название         Вид         План  Целиком  Прервано  Сбой  Пропущено  Идет  "
+              "Опозд. медиана  Опозд. 95%  Опозд. худшее  Файл\n"
+              "Заставка старая  цикл           —        2         1     0          0     0  "
+              "             —           —              —  /srv/content/intro.avi\n"
+              "Новости          расписание    10       10         0     0          0     0  "
+              "             5          10             10  /srv/content/news.avi\n"
+              "Погода           расписание     1        0         1     0          0     0  "
+              "            -3          -3             -3  /srv/content/weather.avi\n"
+              "Итого                          11       12         2     0          0     0  "
+              "             5          10             10\n");
+}
+
+// Every day, read back from the CSV: the clips in their order with their counts and lateness,
+// a caption with a comma, quotes and a line break kept whole, and no total.
+TEST_F(CliPlaysTest, TheCsvReadsBackAsTheClipsCounts)
+{
+    const TRun r = RunCli({"plays", "--csv", "--since", "2026-03-01", Log()});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(QString::fromUtf8(r.Err), "Пропущено испорченных строк журнала: 1.\n");
+    QList<QStringList> records = CsvRecords(r.Out);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.takeFirst(), CsvHeader);
+    QList<QStringList> expected;
+    for (const TExpected &e : ExpectedClips()) {
+        const bool scheduled = e.Kind == TPlayKind::Scheduled;
+        expected << QStringList{e.Caption,
+                                e.File,
+                                scheduled ? "scheduled" : "loop",
+                                scheduled ? QString::number(e.Planned) : QString(),
+                                QString::number(e.Completed),
+                                QString::number(e.Interrupted),
+                                QString::number(e.Failed),
+                                QString::number(e.Missed),
+                                QString::number(e.Playing),
+                                Number(e.LateMedian),
+                                Number(e.LateP95),
+                                Number(e.LateWorst)};
+    }
+    EXPECT_EQ(records, expected);
+}
+
+// Which days each choice of dates reads: the news runs planned, the play on screen (started on
+// the last day) and the broken line (on the third day) tell them apart.
+TEST_F(CliPlaysTest, TheDatesChooseTheDays)
+{
+    const struct
+    {
+        QStringList Dates;
+        int NewsPlanned;
+        int Playing;
+        bool Broken;
+    } cases[] = {
+            {{"--day", "2026-03-09"}, 10, 0, false},
+            {{"--day", "2026-03-10"}, 11, 0, true},
+            {{"--day", "2026-03-11"}, 1, 1, false},
+            {{"--since", "2026-03-09", "--until", "2026-03-10"}, 21, 0, true},
+            {{"--since", "2026-03-10", "--until", "2026-03-10"}, 11, 0, true},
+            {{"--since", "2026-03-10"}, 12, 1, true},
+            {{"--until", "2026-03-09"}, 10, 0, false},
+            {{"--until", "2026-03-08"}, 0, 0, false},
+            // Days without a file are no plays.
+            {{"--since", "2026-01-01", "--until", "2026-03-09"}, 10, 0, false},
+            {{"--since", "2026-03-11", "--until", "2026-12-31"}, 1, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Dates.join(' ').toStdString());
+        const TRun r = RunCli(QStringList{"plays", Log(), "--csv"} + c.Dates);
+        EXPECT_EQ(r.Code, 0);
+        EXPECT_EQ(r.Err.contains("Пропущено испорченных строк журнала: 1."), c.Broken)
+                << r.Err.toStdString();
+        int newsPlanned = 0;
+        int playing = 0;
+        for (const QStringList &row : CsvRecords(r.Out).mid(1)) {
+            if (row.value(1) == News && row.value(2) == "scheduled")
+                newsPlanned += row.value(3).toInt();
+            playing += row.value(8).toInt();
+        }
+        EXPECT_EQ(newsPlanned, c.NewsPlanned);
+        EXPECT_EQ(playing, c.Playing);
+    }
+}
+
+// A folder that is not there, or no day's file in the range, is an error; today is the day
+// when no date is given.
+TEST_F(CliPlaysTest, NoLogToReportExitsWithOne)
+{
+    const QString nowhere = FDir.filePath("nowhere");
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const struct
+    {
+        QStringList Arguments;
+        QString Message;
+    } cases[] = {
+            {{"plays", nowhere}, "Папка журнала показов \"" + nowhere + "\" не найдена!\n"},
+            {{"plays", Write("file", "x"), "--day", "2026-03-09"},
+             "Папка журнала показов \"" + FDir.filePath("file") + "\" не найдена!\n"},
+            {{"plays", Log(), "--day", "2026-03-12"},
+             "В папке \"" + Log() + "\" нет журнала показов за 2026-03-12!\n"},
+            {{"plays", Log(), "--since", "2026-03-12", "--until", "2026-03-20"},
+             "В папке \"" + Log() + "\" нет журнала показов за 2026-03-12 — 2026-03-20!\n"},
+            {{"plays", Log(), "--since", "2026-03-12"},
+             "В папке \"" + Log() + "\" нет журнала показов с 2026-03-12!\n"},
+            {{"plays", Log(), "--until", "2026-03-07"},
+             "В папке \"" + Log() + "\" нет журнала показов по 2026-03-07!\n"},
+            {{"plays", Log()}, "В папке \"" + Log() + "\" нет журнала показов за " + today + "!\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const TRun r = RunCli(c.Arguments);
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(QString::fromUtf8(r.Err), c.Message);
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+}
+
+TEST_F(CliPlaysTest, UsageErrorsExitWithTwo)
+{
+    const struct
+    {
+        QStringList Arguments;
+        const char *Problem;
+    } cases[] = {
+            {{"--day", "2026-03-09", "--since", "2026-03-01"}, "--day не задается вместе с"},
+            {{"--until", "2026-03-10", "--day", "2026-03-09"}, "--day не задается вместе с"},
+            {{"--since", "2026-03-10", "--until", "2026-03-09"}, "--since позже --until"},
+            {{"--day", "2026-02-30"}, "неверная дата \"2026-02-30\""},
+            {{"--day", "2026-3-9"}, "неверная дата \"2026-3-9\""},
+            {{"--since", "09.03.2026"}, "неверная дата \"09.03.2026\""},
+            {{"--until", ""}, "неверная дата \"\""},
+            {{"--day"}, "после --day нужна дата ГГГГ-ММ-ДД"},
+            {{"--week", "2026-03-09"}, "неизвестный ключ \"--week\""},
+            {{"other"}, "нужна не более чем одна папка журнала"},
+    };
+    for (const auto &c : cases) {
+        const QStringList arguments = QStringList{"plays", Log()} + c.Arguments;
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun r = RunCli(arguments);
+        EXPECT_EQ(r.Code, 2);
+        EXPECT_TRUE(r.Err.startsWith(("seansor-cli: " + QString::fromUtf8(c.Problem)).toUtf8()))
+                << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains("seansor-cli plays [ПАПКА]")) << "usage is shown";
+        EXPECT_TRUE(r.Out.isEmpty());
+    }
+}
+
+// The program itself, on the report folder the player uses by default and today's plays.
+TEST_F(CliPlaysTest, TheProgramReportsTodayFromTheDefaultFolder)
+{
+    const QDate today = QDate::currentDate();
+    const QString folder = FDir.filePath("state/seansor");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QDate &day : {today.addDays(-1), today}) {
+        const QString caption = day == today ? "Сегодня" : "Вчера";
+        WriteFile(folder + "/" + PlayLog::FileName(day),
+                  Lines({Scheduled(day, 10 * 3600, TPlayEnd::Completed, caption, News, 42)}));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", FDir.filePath("state"));
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(SEANSOR_CLI_PATH), {"plays"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Название  Вид")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1],
+              "Сегодня   расписание     1        1         0     0          0     0  "
+              "            42          42             42  "
+                      + News);
+    EXPECT_TRUE(lines[2].startsWith("Итого")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].isEmpty()) << "LF line ends, the last line ended";
 }

@@ -96,8 +96,15 @@ TEST(PlayLogTest, AReaderSkipsTheHeaderBrokenLinesAndALastLineCutOff)
     const QByteArray good = PlayLog::Line(Scheduled());
     const QByteArray text = PlayLog::Header() + "not,a,play\r\n" + good + "\"open quote,\r\n" + good
                             + good.left(good.size() - 5);
-    const std::vector<TPlayRecord> records = PlayLog::ParseText(text);
+    int skipped = -1;
+    const std::vector<TPlayRecord> records = PlayLog::ParseText(text, &skipped);
     EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(skipped, 3) << "the line of three fields, the open quote and the cut-off line";
+    // Empty lines are not broken ones; a cut-off last line outside quotes is.
+    PlayLog::ParseText(PlayLog::Header() + "\r\n" + good + "\n" + good.left(20), &skipped);
+    EXPECT_EQ(skipped, 1);
+    PlayLog::ParseText(PlayLog::Header() + good, &skipped);
+    EXPECT_EQ(skipped, 0);
     EXPECT_FALSE(PlayLog::SplitCsv("a,\"b\"c"));
     EXPECT_FALSE(PlayLog::SplitCsv("a,\"b"));
     EXPECT_EQ(PlayLog::SplitCsv("a,\"b,\"\"c\"\"\",,d\r\n"),
