@@ -5,12 +5,14 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QPointer>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -283,6 +285,34 @@ void TMpvVideoWidget::RenderAside(TCore &core)
     };
     mpv_render_context_render(core.Render, params);
     doneCurrent();
+}
+
+QImage TMpvVideoWidget::TakePicture(int maxWidth)
+{
+    if (!FCores[FShowing].Render || !context() || FFrameDrawnMSecs < 0)
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    const QSize drawn(qRound(width() * ratio), qRound(height() * ratio));
+    if (drawn.isEmpty() || maxWidth <= 0)
+        return {};
+    QSize size = drawn;
+    if (size.width() > maxWidth)
+        size = QSize(maxWidth, std::max(1, int(qint64(drawn.height()) * maxWidth / drawn.width())));
+    makeCurrent();
+    QImage picture;
+    {
+        QOpenGLFramebufferObject small(size);
+        QOpenGLExtraFunctions *gl = context()->extraFunctions();
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, small.handle());
+        gl->glBlitFramebuffer(0, 0, drawn.width(), drawn.height(), 0, 0, size.width(),
+                              size.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Read back upright, as the widget shows it.
+        picture = small.toImage();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+    doneCurrent();
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 void TMpvVideoWidget::RenderNow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QRgb>
 #include <QTimer>
@@ -45,6 +46,10 @@ public:
     // Renders the frame mpv holds right away, shown or not. For code that keeps the GUI thread
     // busy while mpv waits for its frames to be taken.
     void RenderNow();
+    // The picture drawn last, scaled down to at most `maxWidth` pixels wide on the GPU and read
+    // back: the picture as the engine rendered it, whatever covers the window on the desktop.
+    // Null before anything was drawn.
+    QImage TakePicture(int maxWidth);
     // Called with the colour at the centre of every picture mpv draws here, for watching
     // that no black frame ever shows. Costs one pixel read per frame; none when unset.
     void SetFrameProbe(std::function<void(QRgb centre)> probe) { FFrameProbe = std::move(probe); }

@@ -61,6 +61,8 @@ void LoadSettings(TSettings &settings, const TIniFile &ini)
     settings.ReportDir = ini.ReadString(ReportSection, u"ReportDir", settings.ReportDir).trimmed();
     settings.PlaysKeepDays
             = std::max(0, ini.ReadInteger(ReportSection, u"PlaysKeepDays", settings.PlaysKeepDays));
+    settings.ScreenMinutes
+            = std::max(0, ini.ReadInteger(ReportSection, u"ScreenMinutes", settings.ScreenMinutes));
 }
 
 void SaveSettings(const TSettings &settings, TIniFile &ini)
@@ -120,6 +122,17 @@ QString ReportDirPath(const QString &reportDir, const QString &stateHome, const 
                                  ? stateHome
                                  : QDir(homeDir).filePath(QStringLiteral(".local/state"));
     return QDir::cleanPath(base + QStringLiteral("/seansor"));
+}
+
+bool IsFollowedFolder(const QString &reportDir,
+                      const QString &playListFile,
+                      const QStringList &clipFiles)
+{
+    const QString report = QDir::cleanPath(QFileInfo(reportDir).absoluteFilePath());
+    auto holds = [&](const QString &file) {
+        return !file.isEmpty() && QDir::cleanPath(QFileInfo(file).absolutePath()) == report;
+    };
+    return holds(playListFile) || std::any_of(clipFiles.begin(), clipFiles.end(), holds);
 }
 
 QString ListDirText(const QString &folder)

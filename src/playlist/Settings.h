@@ -32,10 +32,12 @@ struct TSettings
     // In section "Content", key "ReloadAt" ("NextClip" or "Now"): set by hand in the file and
     // never written, so the section "Setup" stays as it always was.
     TReloadAt ReloadAt = TReloadAt::NextClip;
-    // In section "Report", set by hand and never written, as ReloadAt: the folder of the play
-    // log (empty: the default, see ReportDirPath) and how many days of it are kept (0: all).
+    // In section "Report", set by hand and never written, as ReloadAt: the report folder (empty:
+    // the default, see ReportDirPath), how many days of the play log are kept (0: all), and
+    // every how many minutes the picture on screen is saved there (0: never).
     QString ReportDir;
     qint32 PlaysKeepDays = 90;
+    qint32 ScreenMinutes = 5;
 
     bool operator==(const TSettings &) const = default;
 };
@@ -74,6 +76,13 @@ QString ListDirPath(const QString &listDir, const QString &homeDir);
 // or, when empty, $XDG_STATE_HOME/seansor (`stateHome`, when absolute) or
 // ~/.local/state/seansor.
 QString ReportDirPath(const QString &reportDir, const QString &stateHome, const QString &homeDir);
+
+// Whether `reportDir` is the folder of the playlist file or of one of `clipFiles`: one of the
+// folders the player follows, and a sync tool may fill or empty, so never one it writes into.
+// Paths are compared as they are written, made absolute and clean.
+bool IsFollowedFolder(const QString &reportDir,
+                      const QString &playListFile,
+                      const QStringList &clipFiles);
 
 // The text stored in ListDir for a folder the operator chose or typed: "/" between folders.
 QString ListDirText(const QString &folder);

@@ -42,13 +42,17 @@ TEST(LoadSettingsTest, TheSectionsSetByHandAreReadAndNeverWritten)
     expected.ReloadAt = TReloadAt::Now;
     expected.ReportDir = u"/srv/отчеты"_s;
     expected.PlaysKeepDays = 7;
+    expected.ScreenMinutes = 0;
     EXPECT_EQ(LoadFrom("[Content]\r\nReloadAt=now\r\n[Report]\r\nReportDir= /srv/отчеты \r\n"
-                       "PlaysKeepDays=7\r\n"),
+                       "PlaysKeepDays=7\r\nScreenMinutes=0\r\n"),
               expected);
     // A value that means nothing keeps the default; days below 0 keep everything.
     TSettings kept;
     kept.PlaysKeepDays = 0;
-    EXPECT_EQ(LoadFrom("[Content]\r\nReloadAt=later\r\n[Report]\r\nPlaysKeepDays=-5\r\n"), kept);
+    kept.ScreenMinutes = 0;
+    EXPECT_EQ(LoadFrom("[Content]\r\nReloadAt=later\r\n[Report]\r\nPlaysKeepDays=-5\r\n"
+                       "ScreenMinutes=-1\r\n"),
+              kept);
 
     TIniFile ini = TIniFile::FromBytes("");
     SaveSettings(expected, ini);
@@ -77,6 +81,29 @@ TEST(SettingsTest, TheReportFolderIsTheOneSetOrTheStateFolder)
                 QString::fromUtf8(c.Expected))
                 << c.Set << " " << c.StateHome;
     }
+}
+
+TEST(SettingsTest, TheReportFolderIsNeverAFolderThePlayerFollows)
+{
+    const QStringList clips = {"/srv/show/clips/a.mp4", "/mnt/ads/b.mp4", "relative.mp4"};
+    const struct
+    {
+        const char *Report;
+        bool Followed;
+    } cases[] = {
+            {"/srv/show", true},           // the playlist's
+            {"/srv/show/", true},          // written with a slash
+            {"/srv/show/clips/../", true}, // or a detour
+            {"/mnt/ads", true},            // a clip's
+            {"/srv/show/report", false},   // below a followed folder: not followed itself
+            {"/srv", false},               // above one
+            {"/home/op/.local/state/seansor", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsFollowedFolder(c.Report, "/srv/show/show.apl", clips), c.Followed) << c.Report;
+    // A relative clip name lies in the working folder.
+    EXPECT_TRUE(IsFollowedFolder(QDir::currentPath(), QString(), clips));
+    EXPECT_FALSE(IsFollowedFolder("/srv/show", QString(), {}));
 }
 
 TEST(LoadSettingsTest, NothingToReadKeepsEveryValue)
