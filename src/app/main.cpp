@@ -1,8 +1,7 @@
 #include "app/Player.h"
 #include "Version.h"
 #include "playlist/Settings.h"
-#include "schedule/ReportWriter.h"
-#include "schedule/PlayRecorder.h"
+#include "app/ReportFolder.h"
 #include "ui/mainwindow/ActionPictures.h"
 #include "ui/mainwindow/AppHints.h"
 #include "ui/dialogs/DialogStacking.h"
@@ -36,7 +35,8 @@ const char UsageText[]
           "               строку состояния), показать окно видео и начать показ\n"
           "  --minimized  с --play: главное окно свёрнуто (в значок у часов, если он есть)\n"
           "  --trace      печатать события показа со временем на stdout\n"
-          "  --report-dir ПАПКА  папка журнала показов (вместо ReportDir из настроек)\n"
+          "  --report-dir ПАПКА  папка отчетов: журнал показов, status.json, heartbeat,\n"
+          "               screen.png (вместо ReportDir из настроек)\n"
           "  --help       эта справка\n"
           "  --version    версия программы\n";
 
@@ -228,17 +228,28 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
             form.showMinimized();
         else
             form.show();
-        // The play log, in a folder of its own: never the playlist's, which is watched. Made
-        // once the window's first show has read the settings, before anything plays.
-        const QString reportDir = arguments.ReportDir.isEmpty()
-                                          ? ReportDirPath(form.Settings().ReportDir,
-                                                          qEnvironmentVariable("XDG_STATE_HOME"),
-                                                          QDir::homePath())
-                                          : QFileInfo(arguments.ReportDir).absoluteFilePath();
-        TReportWriter playLog(reportDir, form.Settings().PlaysKeepDays);
-        TPlayRecorder recorder(show, playLog);
-        QObject::connect(&playLog, &TReportWriter::Problem, &form, &TMainForm::ShowProblem);
-        QObject::connect(&form, &TMainForm::Closing, &recorder, &TPlayRecorder::Close);
+        // The report folder: never the playlist's, which is watched. Made once the window's
+        // first show has read the settings, before anything plays.
+        const QString defaultReportDir = ReportDirPath(
+                QString(), qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+        TReportFolder::TOptions report;
+        report.Folder = !arguments.ReportDir.isEmpty()
+                                ? QFileInfo(arguments.ReportDir).absoluteFilePath()
+                                : ReportDirPath(form.Settings().ReportDir,
+                                                qEnvironmentVariable("XDG_STATE_HOME"),
+                                                QDir::homePath());
+        report.FallbackFolder = defaultReportDir;
+        report.KeepDays = form.Settings().PlaysKeepDays;
+        report.ScreenMinutes = form.Settings().ScreenMinutes;
+        report.Version = QStringLiteral(SEANSOR_VERSION);
+        report.StartList = !arguments.PlayList.isEmpty() ? arguments.PlayList : arguments.OpenList;
+        report.PlayListFile = [&form] {
+            return form.Document().HasFileName() ? form.Document().FileName() : QString();
+        };
+        TReportFolder reportFolder(show, player.VideoForm(), report);
+        QObject::connect(&reportFolder, &TReportFolder::Problem, &form, &TMainForm::ShowProblem);
+        QObject::connect(&form, &TMainForm::Logged, &reportFolder, &TReportFolder::NoteProblem);
+        QObject::connect(&form, &TMainForm::Closing, &reportFolder, &TReportFolder::Close);
         if (!arguments.PlayList.isEmpty()) {
             if (!form.StartUnattended(arguments.PlayList) && !form.Closed())
                 return 1;
@@ -250,7 +261,7 @@ extern "C" __attribute__((visibility("default"))) int SeansorMain(int argc, char
         if (!form.Closed())
             exitCode = app.exec();
         // The main window stops the show as it closes; this is for an end by another way.
-        recorder.Close();
+        reportFolder.Close();
         if (show.Sequencer().Playing())
             show.Stop();
     }

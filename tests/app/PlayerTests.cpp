@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -156,6 +159,71 @@ TEST_F(PlayerTest, AKillInTheMiddleOfAPlayLosesNoFinishedPlayAndWritesNoneTwice)
     EXPECT_GE(ends.value("completed"), 8) << text.toStdString();
     EXPECT_EQ(ends.value("completed") + 2, qsizetype(records.size())) << text.toStdString();
     EXPECT_FALSE(QFile::exists(QDir(report).filePath("playing.csv")));
+}
+
+TEST_F(PlayerTest, TheReportFolderFollowsTheShowWithItsStatusHeartbeatAndPicture)
+{
+    const QString list = SavePlayList({TestClips::ColourClip("one.avi", "red", "320x240"),
+                                       TestClips::ColourClip("two.avi", "red", "320x240")});
+    const QDir report(TestClips::Folder().filePath("report"));
+    QDir(report.path()).removeRecursively();
+    Start({"--play", list, "--trace", "--report-dir", report.path()});
+    QByteArray trace;
+    ASSERT_TRUE(WaitForTrace(trace, " frame\n", 3)) << trace.toStdString();
+    // The first picture is taken half a second after the show's first frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.exists("screen.png"); }, 10000));
+    auto status = [&] {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(
+                TestClips::ReadAll(report.filePath("status.json")), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        return document.object();
+    };
+    const QJsonObject playing = status();
+    EXPECT_EQ(playing["show"].toObject()["state"].toString(), "playing");
+    EXPECT_EQ(playing["playlist"].toObject()["file"].toString(), list);
+    EXPECT_TRUE(QStringList({"one", "two"})
+                        .contains(playing["on_screen"].toObject()["caption"].toString()))
+            << QJsonDocument(playing).toJson().toStdString();
+    EXPECT_GE(playing["today"].toObject()["plays"].toInt(), 1);
+    EXPECT_TRUE(playing["video"].toObject()["visible"].toBool());
+    EXPECT_GT(playing["resident_bytes"].toDouble(), 1e7);
+    const QFileInfo heartbeat(report.filePath("heartbeat"));
+    ASSERT_TRUE(heartbeat.exists());
+    EXPECT_LT(heartbeat.lastModified().secsTo(QDateTime::currentDateTime()), 15);
+
+    // The picture the engine rendered: the clip's red, letterboxed in black at most.
+    const QImage picture(report.filePath("screen.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LE(picture.width(), 640);
+    const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_GT(centre.red(), 200) << centre.name().toStdString();
+    EXPECT_LT(centre.green(), 60) << centre.name().toStdString();
+    EXPECT_LT(centre.blue(), 60) << centre.name().toStdString();
+
+    ASSERT_GE(EndWith(SIGTERM, 5000), 0);
+    EXPECT_EQ(status()["show"].toObject()["state"].toString(), "stopped");
+    EXPECT_TRUE(status()["on_screen"].isNull());
+}
+
+TEST_F(PlayerTest, AReportFolderThePlayerFollowsIsNeverWrittenInto)
+{
+    const QString list = SavePlayList({TestClips::ColourClip("one.avi", "red", "160x120")});
+    const QDir followed(TestClips::Folder().path());
+    const QStringList reports = {"status.json", "heartbeat", "screen.png", "playing.csv", "plays-*.csv"};
+    for (const QString &name : followed.entryList(reports, QDir::Files))
+        QFile::remove(followed.filePath(name));
+    // Where the player falls back to: the state folder, which the test points to its folder.
+    const QDir fallback(followed.filePath("seansor"));
+    QDir(fallback.path()).removeRecursively();
+    Start({"--play", list, "--trace", "--report-dir", followed.path()});
+    QByteArray trace;
+    ASSERT_TRUE(WaitForTrace(trace, " frame\n", 2)) << trace.toStdString();
+    ASSERT_GE(EndWith(SIGTERM, 5000), 0);
+    EXPECT_TRUE(Player.readAllStandardError().contains("Папка отчетов"));
+    EXPECT_EQ(followed.entryList(reports, QDir::Files), QStringList());
+    EXPECT_FALSE(fallback.entryList({"plays-*.csv"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(fallback.exists("status.json"));
 }
 
 TEST_F(PlayerTest, ABoxWithoutSoundCardOrGpuPrintsNoLinePerClip)
