@@ -20,6 +20,11 @@
 //                      halves in processes of their own, run at once
 //                    N and M default to 3,000 and 1,000: about 18 minutes in all, 11 of them
 //                    the memory halves (10,000 transitions take about 35 minutes).
+//   report           the report folder on (the play log, status.json on every change, the
+//                    heartbeat, and screen.png every second instead of every 5 minutes) beside
+//                    off, preparing on in both: the alarm and cut figures of prepare, their
+//                    medians' difference (goal: at most 1 ms worse, no black frame), and what
+//                    one picture costs the GUI thread (goal: at most 10 ms)
 //   play LIST INI    helper of prepare: plays LIST in the video window placed by INI until killed
 // Run it on a display (xvfb-run does). Prints medians and the worst case. For the memory run,
 // SEANSOR_BENCH_CLIP_MSECS sets the clips' length and SEANSOR_BENCH_HEADLESS drops the window;
@@ -64,6 +69,8 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("prepare"))
         return RunPrepareBench(args.size() > 1 ? args[1].toInt() : 3000,
                                args.size() > 2 ? args[2].toInt() : 1000);
+    if (mode == QLatin1String("report"))
+        return RunReportBench();
     if (mode == QLatin1String("play") && args.size() == 3)
         return PlayForMeasuring(args[1], args[2]);
     TShowRunOptions options;
@@ -71,7 +78,8 @@ int main(int argc, char **argv)
     if (mode != QLatin1String("accuracy") && mode != QLatin1String("cuts")
         && mode != QLatin1String("memory")) {
         std::fprintf(stderr,
-                     "usage: seansor-show-bench accuracy|cuts [N] | memory|prepare [N] [M]\n");
+                     "usage: seansor-show-bench accuracy|cuts [N] | memory|prepare [N] [M] | "
+                     "report\n");
         return 2;
     }
     const bool memory = mode == QLatin1String("memory");

@@ -1,12 +1,14 @@
 #include "ShowBenchKit.h"
 
 #include "app/Player.h"
+#include "app/ReportFolder.h"
 #include "engine/MpvVideoWidget.h"
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFormat.h"
 #include "ui/mainwindow/VideoForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +17,8 @@
 #include <QTimer>
 
 #include <malloc.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +207,26 @@ public:
             form->setGeometry(QRect(FOptions.WindowAt, QSize(640, 360)));
             form->show();
             form->Video().SetFrameProbe([this](QRgb c) { OnFrame(HueOf(c)); });
+        }
+        // Made after the player, gone before it.
+        std::unique_ptr<TReportFolder> report;
+        QTimer pictures;
+        if (FOptions.Report) {
+            TReportFolder::TOptions o;
+            o.Folder = FDir.filePath("report");
+            o.FallbackFolder = FDir.filePath("report-elsewhere");
+            o.ScreenMinutes = 0; // taken here instead, to be timed
+            o.Version = QStringLiteral("bench");
+            o.PlayListFile = [listFile] { return listFile; };
+            report = std::make_unique<TReportFolder>(show, player.VideoForm(), o);
+            pictures.setInterval(FOptions.PictureMSecs);
+            QObject::connect(&pictures, &QTimer::timeout, [this, &report] {
+                QElapsedTimer cost;
+                cost.start();
+                if (report->SavePicture())
+                    FFigures.PictureCost.Add(int(cost.nsecsElapsed() / 1000));
+            });
+            pictures.start();
         }
         if (show.Play().Outcome != TSequencer::TPlayOutcome::Started)
             return {};

@@ -55,6 +55,11 @@ struct TShowRunOptions
     int AlarmSpacingMSecs = 3000;
     QPoint WindowAt{100, 100};
     bool Headless = false;
+    // The report folder on: the play log, the status on every change, the heartbeat, and the
+    // picture on screen saved every PictureMSecs (far more often than the 5 minutes a screen
+    // has by default, to load the show with it).
+    bool Report = false;
+    int PictureMSecs = 1000;
 };
 
 struct TShowFigures
@@ -68,6 +73,8 @@ struct TShowFigures
     // memory, in KiB
     TStats EarlyResident, LateResident, EarlyHeap, LateHeap;
     int BlackFrames = 0;
+    // The report on: what one picture costs the GUI thread, in microseconds.
+    TStats PictureCost;
 };
 
 TShowFigures RunShow(const TShowRunOptions &options);
@@ -76,5 +83,7 @@ void PrintShowFigures(const TShowRunOptions &options, const TShowFigures &figure
 // The prepare mode and the helper runs it starts (ShowBenchPrepare.cpp).
 int RunPrepareBench(int late, int early);
 int PlayForMeasuring(const QString &listFile, const QString &iniFile);
+// The report mode (ShowBenchPrepare.cpp).
+int RunReportBench();
 // SEANSOR_BENCH_PREPARE=0 turns preparing off in a run this process makes.
 bool PrepareFromEnvironment();

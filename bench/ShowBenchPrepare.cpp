@@ -267,23 +267,26 @@ struct TTimingHalf
     TShowFigures Alarms, Cuts;
 };
 
-TTimingHalf RunTimingHalf(bool prepare)
+TTimingHalf RunTimingHalf(bool prepare, bool report = false)
 {
-    std::printf("  %d alarms %d s apart and %d cuts of 1 s clips, preparing %s...\n",
+    std::printf("  %d alarms %d s apart and %d cuts of 1 s clips, preparing %s, report %s...\n",
                 AlarmCount,
                 AlarmSpacingMSecs / 1000,
                 CutCount,
-                prepare ? "on" : "off");
+                prepare ? "on" : "off",
+                report ? "on" : "off");
     std::fflush(stdout);
     TShowRunOptions alarms;
     alarms.Mode = QStringLiteral("accuracy");
     alarms.Count = AlarmCount;
     alarms.AlarmSpacingMSecs = AlarmSpacingMSecs;
     alarms.Prepare = prepare;
+    alarms.Report = report;
     TShowRunOptions cuts;
     cuts.Mode = QStringLiteral("cuts");
     cuts.Count = CutCount;
     cuts.Prepare = prepare;
+    cuts.Report = report;
     return {RunShow(alarms), RunShow(cuts)};
 }
 
@@ -577,6 +580,49 @@ int PlayForMeasuring(const QString &listFile, const QString &iniFile)
     if (player.Show().Play().Outcome != TSequencer::TPlayOutcome::Started)
         return 1;
     return QApplication::exec();
+}
+
+// The report folder on beside off, preparing on in both: the alarm's picture and the cut's hold
+// may be at most ReportGoalMSecs worse in median, with no black frame; one picture may cost the
+// GUI thread at most PictureGoalMSecs.
+constexpr int ReportGoalMSecs = 1;
+constexpr double PictureGoalMSecs = 10;
+
+int RunReportBench()
+{
+    std::printf("== the report folder ON (play log, status on every change, heartbeat, a picture "
+                "every second) beside OFF, each half with a fresh player\n");
+    const TTimingHalf on = RunTimingHalf(true, true), off = RunTimingHalf(true, false);
+    PrintTiming(on, off);
+    const auto worse = [](const char *what, const TStats &a, const TStats &b) {
+        if (a.Values.empty() || b.Values.empty()) {
+            std::printf("  %-46s --  (no samples)\n", what);
+            return;
+        }
+        const int by = a.Median() - b.Median();
+        std::printf("  %-46s %+4d ms (goal <= %+d ms: %s)\n",
+                    what,
+                    by,
+                    ReportGoalMSecs,
+                    Verdict(by <= ReportGoalMSecs));
+    };
+    worse("alarm -> picture, median, ON - OFF", on.Alarms.AlarmPicture, off.Alarms.AlarmPicture);
+    worse("cut: extra hold, median, ON - OFF", on.Cuts.ExtraHold, off.Cuts.ExtraHold);
+    TStats cost = on.Alarms.PictureCost;
+    for (const int v : on.Cuts.PictureCost.Values)
+        cost.Add(v);
+    if (cost.Values.empty()) {
+        std::printf("  no picture was taken\n");
+        return 1;
+    }
+    std::printf("  one picture on the GUI thread (scaled on the GPU, read back, handed over):\n"
+                "    median %.2f ms, worst %.2f ms over %zu pictures (goal <= %.0f ms: %s)\n",
+                cost.Median() / 1000.0,
+                cost.Max() / 1000.0,
+                cost.Values.size(),
+                PictureGoalMSecs,
+                Verdict(cost.Max() <= PictureGoalMSecs * 1000));
+    return 0;
 }
 
 int RunPrepareBench(int late, int early)
