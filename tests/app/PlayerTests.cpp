@@ -226,6 +226,24 @@ TEST_F(PlayerTest, AReportFolderThePlayerFollowsIsNeverWrittenInto)
     EXPECT_TRUE(fallback.exists("status.json"));
 }
 
+TEST_F(PlayerTest, AReportFolderThatCannotBeWrittenIsToldOnceAndTheShowGoesOn)
+{
+    const QString list = SavePlayList({TestClips::ColourClip("one.avi", "red", "160x120"),
+                                       TestClips::ColourClip("two.avi", "green", "160x120")});
+    const QDir report(TestClips::Folder().filePath("full-report"));
+    QDir(report.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(report.path()));
+    // Every write of today's log, and of the status, fails with "no space left".
+    ASSERT_TRUE(QFile::link("/dev/full", report.filePath(PlayLog::FileName(QDate::currentDate()))));
+    ASSERT_TRUE(QFile::link("/dev/full", report.filePath("status.json.tmp")));
+    Start({"--play", list, "--trace", "--report-dir", report.path()});
+    QByteArray trace;
+    ASSERT_TRUE(WaitForTrace(trace, " frame\n", 8)) << trace.toStdString();
+    ASSERT_GE(EndWith(SIGTERM, 5000), 0);
+    const QByteArray errors = Player.readAllStandardError();
+    EXPECT_EQ(errors.count("не записываются"), 1) << errors.toStdString();
+}
+
 TEST_F(PlayerTest, ABoxWithoutSoundCardOrGpuPrintsNoLinePerClip)
 {
     // The libraries' probing of decoders and sound systems is done once, and mpv's own messages
