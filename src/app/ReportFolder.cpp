@@ -111,7 +111,7 @@ TReportFolder::TReportFolder(TShow &show, TVideoForm *video, TOptions options)
 void TReportFolder::Close()
 {
     FRecorder.Close();
-    FStatus.WriteNow();
+    FStatus.Close();
 }
 
 void TReportFolder::NoteProblem(const QString &text)

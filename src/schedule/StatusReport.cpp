@@ -174,7 +174,9 @@ TShowStatus TStatusReporter::Status() const
     s.State = FState;
     s.StateSinceUtc = FStateSince;
     if (FState == QLatin1String("stopped"))
-        s.StateReason = FStopReason.isEmpty() ? QStringLiteral("показ не начат") : FStopReason;
+        s.StateReason = FClosed                 ? QStringLiteral("программа закрыта")
+                        : FStopReason.isEmpty() ? QStringLiteral("показ не начат")
+                                                : FStopReason;
     else if (FState == QLatin1String("waiting"))
         s.StateReason = FWaitReason.isEmpty() ? TSequencer::NothingPlaysText() : FWaitReason;
     s.OnScreen = FRecorder.OnScreen();
@@ -202,6 +204,13 @@ TShowStatus TStatusReporter::Status() const
         s.VideoVisible = place.Visible;
     }
     return s;
+}
+
+void TStatusReporter::Close()
+{
+    FClosed = true;
+    FollowState();
+    WriteNow();
 }
 
 void TStatusReporter::WriteNow()

@@ -98,8 +98,10 @@ public:
     void NoteProblem(const QString &text);
     // The status as it stands (without what is looked up on the writer's thread).
     TShowStatus Status() const;
-    // Written now (at the next turn of the event loop for a change).
+    // Written now.
     void WriteNow();
+    // The program ends: the show is stopped with that reason from now on.
+    void Close();
 
 private:
     void ShowChanged();
@@ -114,6 +116,7 @@ private:
     QDateTime FStateSince;
     QString FWaitReason;
     QString FStopReason;
+    bool FClosed = false;
     QString FLastProblem;
     QDateTime FLastProblemAt;
     QTimer FStatusTimer;

@@ -203,6 +203,7 @@ TEST_F(PlayerTest, TheReportFolderFollowsTheShowWithItsStatusHeartbeatAndPicture
 
     ASSERT_GE(EndWith(SIGTERM, 5000), 0);
     EXPECT_EQ(status()["show"].toObject()["state"].toString(), "stopped");
+    EXPECT_EQ(status()["show"].toObject()["reason"].toString(), "программа закрыта");
     EXPECT_TRUE(status()["on_screen"].isNull());
 }
 
