@@ -1,18 +1,7 @@
-#include "CoreEventLoop.h"
-#include "FakeGraph.h"
-#include "FakeProbe.h"
-#include "FakeTime.h"
 #include "QtPrinters.h"
-#include "playlist/PlayList.h"
-#include "playlist/PlayListFormat.h"
-#include "schedule/ReportWriter.h"
-#include "schedule/PlayRecorder.h"
-#include "schedule/Show.h"
+#include "RecordedShow.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimeZone>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -21,39 +10,9 @@
 
 namespace {
 
-// The show on the fake engine and time of day, its plays recorded into a log in the test's
-// folder; the local time is the fake time of day on one date, at +03:00.
-class PlayRecorderTest : public ::testing::Test
+class PlayRecorderTest : public TRecordedShowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        TPlayList playList;
-        for (const char *name : {"red", "green", "news"}) {
-            QFile(Dir.filePath(QString(name) + ".avi")).open(QIODevice::WriteOnly);
-            TClip &clip = playList.Clips.emplace_back();
-            clip.Active = true;
-            clip.Caption = name;
-            clip.FileName = Dir.filePath(QString(name) + ".avi");
-            clip.Duration = 30.0 / 86400;
-            if (QByteArray(name) == "news") {
-                clip.Schedule = true;
-                clip.FirstRun = Hms(10, 0, 5) / 86400000.0;
-                clip.RepCount = 3;
-                clip.Interval = 1;
-            }
-        }
-        const QString list = Dir.filePath("show.apl");
-        ASSERT_TRUE(SavePlayListFile(list, playList).Ok());
-        ASSERT_TRUE(Show.Load(list));
-    }
-
-    QDateTime Now() const
-    {
-        return QDateTime(
-                Day, QTime::fromMSecsSinceStartOfDay(Time.TimeOfDayMSecs()), QTimeZone(3 * 3600));
-    }
     void Advance(int msecs)
     {
         Time.Advance(msecs);
@@ -82,18 +41,6 @@ protected:
         }
         return lines;
     }
-
-    TCoreTestApp App;
-    QTemporaryDir Dir;
-    const QDate Day{2026, 12, 14};
-    TFakeGraph Graph;
-    TFakeProbe Probe;
-    TFakeTime Time{Hms(10, 0, 0)};
-    TShow Show{Graph, Probe, Time};
-    TReportWriter Writer{Dir.filePath("report"), 90};
-    TPlayRecorder Recorder{Show, Writer, [this] {
-                               return Now();
-                           }};
 };
 
 TEST_F(PlayRecorderTest, EachEndOfAPlayIsItsOwnLine)

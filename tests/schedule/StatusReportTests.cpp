@@ -1,21 +1,10 @@
-#include "CoreEventLoop.h"
-#include "FakeGraph.h"
-#include "FakeProbe.h"
-#include "FakeTime.h"
 #include "QtPrinters.h"
-#include "playlist/PlayList.h"
-#include "playlist/PlayListFormat.h"
-#include "schedule/PlayRecorder.h"
-#include "schedule/ReportWriter.h"
-#include "schedule/Show.h"
+#include "RecordedShow.h"
 #include "schedule/StatusReport.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -30,38 +19,10 @@ QJsonValue At(const QJsonObject &object, const char *part, const char *field)
     return object[QLatin1String(part)].toObject()[QLatin1String(field)];
 }
 
-// The show on the fake engine and time of day (one date, +03:00), its plays recorded and its
-// status written into the test's report folder.
-class StatusReportTest : public ::testing::Test
+// The recorded show, its status written into the report folder.
+class StatusReportTest : public TRecordedShowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        TPlayList playList;
-        for (const char *name : {"red", "green", "news"}) {
-            QFile(Dir.filePath(QString(name) + ".avi")).open(QIODevice::WriteOnly);
-            TClip &clip = playList.Clips.emplace_back();
-            clip.Active = true;
-            clip.Caption = name;
-            clip.FileName = Dir.filePath(QString(name) + ".avi");
-            clip.Duration = 30.0 / 86400;
-            if (QByteArray(name) == "news") {
-                clip.Schedule = true;
-                clip.FirstRun = Hms(10, 0, 5) / 86400000.0;
-                clip.RepCount = 3;
-                clip.Interval = 1;
-            }
-        }
-        List = Dir.filePath("show.apl");
-        ASSERT_TRUE(SavePlayListFile(List, playList).Ok());
-        ASSERT_TRUE(Show.Load(List));
-    }
-    QDateTime Now() const
-    {
-        return QDateTime(
-                Day, QTime::fromMSecsSinceStartOfDay(Time.TimeOfDayMSecs()), QTimeZone(3 * 3600));
-    }
     TStatusReporter::TOptions Options()
     {
         TStatusReporter::TOptions options;
@@ -85,19 +46,6 @@ protected:
         EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         return document.object();
     }
-
-    TCoreTestApp App;
-    QTemporaryDir Dir;
-    QString List;
-    const QDate Day{2026, 12, 14};
-    TFakeGraph Graph;
-    TFakeProbe Probe;
-    TFakeTime Time{Hms(10, 0, 0)};
-    TShow Show{Graph, Probe, Time};
-    TReportWriter Writer{Dir.filePath("report"), 90};
-    TPlayRecorder Recorder{Show, Writer, [this] {
-                               return Now();
-                           }};
 };
 
 TEST_F(StatusReportTest, TheStatusFollowsTheShow)
