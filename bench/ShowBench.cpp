@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     options.Early = args.size() > 2 ? args[2].toInt() : 200;
     options.Headless = qEnvironmentVariableIsSet("SEANSOR_BENCH_HEADLESS");
     options.Prepare = PrepareFromEnvironment();
+    options.Report = qEnvironmentVariableIsSet("SEANSOR_BENCH_REPORT");
     options.WindowAt.setX(qEnvironmentVariableIntValue("SEANSOR_BENCH_WINDOW_LEFT"));
     if (!qEnvironmentVariableIsSet("SEANSOR_BENCH_WINDOW_LEFT"))
         options.WindowAt.setX(100);

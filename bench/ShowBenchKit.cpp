@@ -219,12 +219,14 @@ public:
             o.Version = QStringLiteral("bench");
             o.PlayListFile = [listFile] { return listFile; };
             report = std::make_unique<TReportFolder>(show, player.VideoForm(), o);
+            player.VideoForm()->Video().SetPictureWidth(TReportFolder::ScreenWidth);
             pictures.setInterval(FOptions.PictureMSecs);
-            QObject::connect(&pictures, &QTimer::timeout, [this, &report] {
-                QElapsedTimer cost;
-                cost.start();
-                if (report->SavePicture())
-                    FFigures.PictureCost.Add(int(cost.nsecsElapsed() / 1000));
+            QObject::connect(&pictures, &QTimer::timeout, [this, &report, &player] {
+                report->SavePicture([this, &player](bool taken) {
+                    if (taken)
+                        FFigures.PictureCost.Add(
+                                int(player.VideoForm()->Video().LastPictureNSecs() / 1000));
+                });
             });
             pictures.start();
         }
@@ -397,4 +399,12 @@ void PrintShowFigures(const TShowRunOptions &options, const TShowFigures &f)
         std::printf("growth: %d KiB\n", late - early);
     }
     std::printf("black frames drawn after the first picture: %d\n", f.BlackFrames);
+    if (!f.PictureCost.Values.empty())
+        std::printf("one picture on the GUI thread: median %.2f ms, worst %.2f ms (%zu)\n",
+                    f.PictureCost.Median() / 1000.0,
+                    f.PictureCost.Max() / 1000.0,
+                    f.PictureCost.Values.size());
+    if (qEnvironmentVariableIsSet("SEANSOR_BENCH_ALL"))
+        for (int v : f.PictureCost.Values)
+            std::printf("  %.2f\n", v / 1000.0);
 }

@@ -89,8 +89,9 @@ TReportFolder::TReportFolder(TShow &show, TVideoForm *video, TOptions options)
 
     if (!FVideo || FOptions.ScreenMinutes <= 0)
         return;
+    FVideo->Video().SetPictureWidth(ScreenWidth);
     FPictures.setInterval(FOptions.ScreenMinutes * 60000);
-    connect(&FPictures, &QTimer::timeout, this, &TReportFolder::SavePicture);
+    connect(&FPictures, &QTimer::timeout, this, [this] { SavePicture(); });
     FFirstPicture.setSingleShot(true);
     FFirstPicture.setInterval(FirstPictureDelayMSecs);
     connect(&FFirstPicture, &QTimer::timeout, this, [this] {
@@ -119,21 +120,26 @@ void TReportFolder::NoteProblem(const QString &text)
     FStatus.NoteProblem(text);
 }
 
-bool TReportFolder::SavePicture()
+void TReportFolder::SavePicture(std::function<void(bool)> done)
 {
-    if (!FVideo)
-        return false;
-    const QImage picture = FVideo->Video().TakePicture(ScreenWidth);
-    if (picture.isNull())
-        return false;
-    FWriter.ReplaceFile(ScreenFileName(), [picture] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes;
+    if (!FVideo) {
+        if (done)
+            done(false);
+        return;
+    }
+    FVideo->Video().RequestPicture([this, done = std::move(done)](const QImage &picture) {
+        if (!picture.isNull()) {
+            FWriter.ReplaceFile(ScreenFileName(), [picture] {
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                picture.save(&buffer, "PNG");
+                return bytes;
+            });
+        }
+        if (done)
+            done(!picture.isNull());
     });
-    return true;
 }
 
 void TReportFolder::CheckFolder()

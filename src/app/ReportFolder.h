@@ -56,8 +56,9 @@ public:
     void Close();
     // A problem told to the operator, for the status.
     void NoteProblem(const QString &text);
-    // The picture on screen saved now; false when there is none. For tests and benchmarks.
-    bool SavePicture();
+    // The picture on screen saved (see TMpvVideoWidget::RequestPicture); `done` hears whether
+    // there was one.
+    void SavePicture(std::function<void(bool)> done = {});
 
     TReportWriter &Writer() { return FWriter; }
     TPlayRecorder &Recorder() { return FRecorder; }

@@ -8,6 +8,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QPointer>
+#include <QSysInfo>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -55,6 +56,9 @@ TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
         else
             FireCut();
     });
+    FPictureWait.setSingleShot(true);
+    FPictureWait.setInterval(PictureWaitMSecs);
+    connect(&FPictureWait, &QTimer::timeout, this, &TMpvVideoWidget::TakePictureNow);
 }
 
 void TMpvVideoWidget::SetShowingCore(int core)
@@ -146,6 +150,7 @@ void TMpvVideoWidget::ReleaseRenderContext()
         core.Render = nullptr;
     }
     FAside.reset();
+    FPicture.reset();
     doneCurrent();
 }
 
@@ -159,6 +164,7 @@ void TMpvVideoWidget::initializeGL()
             Qt::UniqueConnection);
     for (TCore &core : FCores)
         CreateRender(core);
+    PreparePicture();
 }
 
 void TMpvVideoWidget::CreateRender(TCore &core)
@@ -187,6 +193,10 @@ void TMpvVideoWidget::paintGL()
         gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    // The picture asked for is the one drawn last, finished by now: read before it is drawn
+    // over, it costs no wait for the renderer.
+    if (FPictureDone)
+        HandOverPicture(CopyPicture());
     const qreal ratio = devicePixelRatioF();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
                        qRound(width() * ratio),
@@ -287,32 +297,126 @@ void TMpvVideoWidget::RenderAside(TCore &core)
     doneCurrent();
 }
 
-QImage TMpvVideoWidget::TakePicture(int maxWidth)
+void TMpvVideoWidget::SetPictureWidth(int maxWidth)
 {
-    if (!FCores[FShowing].Render || !context() || FFrameDrawnMSecs < 0)
-        return {};
-    const qreal ratio = devicePixelRatioF();
-    const QSize drawn(qRound(width() * ratio), qRound(height() * ratio));
-    if (drawn.isEmpty() || maxWidth <= 0)
-        return {};
-    QSize size = drawn;
-    if (size.width() > maxWidth)
-        size = QSize(maxWidth, std::max(1, int(qint64(drawn.height()) * maxWidth / drawn.width())));
+    FPictureWidth = std::max(0, maxWidth);
+    if (!context())
+        return;
     makeCurrent();
-    QImage picture;
-    {
-        QOpenGLFramebufferObject small(size);
-        QOpenGLExtraFunctions *gl = context()->extraFunctions();
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
-        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, small.handle());
-        gl->glBlitFramebuffer(0, 0, drawn.width(), drawn.height(), 0, 0, size.width(),
-                              size.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        // Read back upright, as the widget shows it.
-        picture = small.toImage();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    }
+    PreparePicture();
     doneCurrent();
-    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QSize TMpvVideoWidget::DrawnSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+QSize TMpvVideoWidget::PictureSize(const QSize &drawn) const
+{
+    if (drawn.isEmpty() || FPictureWidth <= 0)
+        return {};
+    if (drawn.width() <= FPictureWidth)
+        return drawn;
+    return {FPictureWidth, std::max(1, int(qint64(drawn.height()) * FPictureWidth / drawn.width()))};
+}
+
+void TMpvVideoWidget::PreparePicture()
+{
+    const QSize drawn = DrawnSize();
+    const QSize size = PictureSize(drawn);
+    if (size.isEmpty() || (FPicture && FPicture->size() == size))
+        return;
+    // The first copy into a new buffer costs a software renderer tens of milliseconds (it
+    // builds its code for that size then): paid here, as the window takes its size, rather
+    // than by a picture taken while the show plays.
+    BlitPicture(drawn, size);
+    ReadPicture();
+}
+
+void TMpvVideoWidget::RequestPicture(std::function<void(const QImage &)> done)
+{
+    FPictureDone = std::move(done);
+    // A picture that moves is drawn again within a frame; a still one, or a widget not shown,
+    // is read as it stands.
+    FPictureWait.start();
+}
+
+void TMpvVideoWidget::TakePictureNow()
+{
+    if (!FPictureDone)
+        return;
+    QImage picture;
+    if (context()) {
+        makeCurrent();
+        picture = CopyPicture();
+        doneCurrent();
+    }
+    HandOverPicture(picture);
+}
+
+void TMpvVideoWidget::HandOverPicture(const QImage &picture)
+{
+    FPictureWait.stop();
+    // Told from the event loop, never from inside a paint.
+    QTimer::singleShot(0, this, [done = std::move(FPictureDone), picture] { done(picture); });
+    FPictureDone = {};
+}
+
+QImage TMpvVideoWidget::CopyPicture()
+{
+    if (!FCores[FShowing].Render || FFrameDrawnMSecs < 0)
+        return {};
+    const QSize drawn = DrawnSize();
+    const QSize size = PictureSize(drawn);
+    if (size.isEmpty())
+        return {};
+    QElapsedTimer cost;
+    cost.start();
+    BlitPicture(drawn, size);
+    QImage picture = ReadPicture();
+    FPictureNSecs = cost.nsecsElapsed();
+    return picture;
+}
+
+QImage TMpvVideoWidget::ReadPicture()
+{
+    // Desktop GL reads in the order the renderer most likely keeps its pixels in (and QImage's
+    // RGB32 stores on this machine), so that nothing is swizzled on the way; OpenGL ES only
+    // promises RGBA.
+    const bool bgra = !context()->isOpenGLES() && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    QImage picture(FPicture->size(), bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
+    QOpenGLFunctions *gl = context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, FPicture->handle());
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0,
+                     0,
+                     picture.width(),
+                     picture.height(),
+                     bgra ? GL_BGRA : GL_RGBA,
+                     GL_UNSIGNED_BYTE,
+                     picture.bits());
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    return picture;
+}
+
+void TMpvVideoWidget::BlitPicture(const QSize &from, const QSize &to)
+{
+    if (!FPicture || FPicture->size() != to)
+        FPicture = std::make_unique<QOpenGLFramebufferObject>(to);
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FPicture->handle());
+    // Turned upside down on the way, so that the rows read back come top first, as an image's.
+    gl->glBlitFramebuffer(0, 0, from.width(), from.height(), 0, to.height(), to.width(), 0,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+}
+
+void TMpvVideoWidget::resizeGL(int, int)
+{
+    PreparePicture();
 }
 
 void TMpvVideoWidget::RenderNow()

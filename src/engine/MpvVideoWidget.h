@@ -46,10 +46,19 @@ public:
     // Renders the frame mpv holds right away, shown or not. For code that keeps the GUI thread
     // busy while mpv waits for its frames to be taken.
     void RenderNow();
-    // The picture drawn last, scaled down to at most `maxWidth` pixels wide on the GPU and read
-    // back: the picture as the engine rendered it, whatever covers the window on the desktop.
-    // Null before anything was drawn.
-    QImage TakePicture(int maxWidth);
+    // Pictures are to be taken at most `maxWidth` pixels wide (0: none); what the renderer
+    // needs for them is made ready now and at every change of the widget's size.
+    void SetPictureWidth(int maxWidth);
+    // Calls `done`, once, from the event loop, with the picture drawn last, scaled down on the
+    // GPU and read back: the picture as the engine rendered it, whatever covers the window on
+    // the desktop. Read as the next frame is about to be drawn over it (so the renderer has
+    // finished it and nobody waits), or after PictureWaitMSecs when no frame comes. A null
+    // image before anything was drawn, or without a picture width. A later request replaces one
+    // still waiting.
+    static constexpr int PictureWaitMSecs = 100;
+    void RequestPicture(std::function<void(const QImage &)> done);
+    // What the last picture cost this thread (scaled, read back), in nanoseconds; for measuring.
+    qint64 LastPictureNSecs() const { return FPictureNSecs; }
     // Called with the colour at the centre of every picture mpv draws here, for watching
     // that no black frame ever shows. Costs one pixel read per frame; none when unset.
     void SetFrameProbe(std::function<void(QRgb centre)> probe) { FFrameProbe = std::move(probe); }
@@ -57,6 +66,7 @@ public:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void resizeGL(int w, int h) override;
 
 private:
     struct TCore
@@ -90,6 +100,16 @@ private:
     // A frame of the core out of sight, taken so that mpv goes on: drawn where nobody sees it.
     void RenderAside(TCore &core);
     void NoteFrameTime(TCore &core);
+    // The widget's last picture scaled from `from` into FPicture of `to`, upside down.
+    void BlitPicture(const QSize &from, const QSize &to);
+    QImage ReadPicture();
+    QSize DrawnSize() const;
+    QSize PictureSize(const QSize &drawn) const;
+    void PreparePicture();
+    // The picture drawn last, read with the GL context current.
+    QImage CopyPicture();
+    void TakePictureNow();
+    void HandOverPicture(const QImage &picture);
     // Starts the wait of a paced cut from the last drawing of a new frame.
     void ArmCut();
     void FireCut();
@@ -98,6 +118,11 @@ private:
     std::array<TCore, 2> FCores;
     size_t FShowing = 0;
     std::unique_ptr<QOpenGLFramebufferObject> FAside;
+    std::unique_ptr<QOpenGLFramebufferObject> FPicture;
+    int FPictureWidth = 0;
+    std::function<void(const QImage &)> FPictureDone;
+    QTimer FPictureWait;
+    qint64 FPictureNSecs = 0;
     QElapsedTimer FClock;
     // When the showing core's last new frame was drawn, by FClock; -1 for not yet.
     std::int64_t FFrameDrawnMSecs = -1;
