@@ -56,6 +56,9 @@ TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
         else
             FireCut();
     });
+    // The last picture stays in the buffer until the next is drawn over it, where a picture
+    // asked for is read (mpv draws the whole buffer every time, so keeping it costs nothing).
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     FPictureWait.setSingleShot(true);
     FPictureWait.setInterval(PictureWaitMSecs);
     connect(&FPictureWait, &QTimer::timeout, this, &TMpvVideoWidget::TakePictureNow);
