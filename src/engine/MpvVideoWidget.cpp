@@ -14,6 +14,7 @@
 #include <mpv/render_gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -62,6 +63,8 @@ TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
     FPictureWait.setSingleShot(true);
     FPictureWait.setInterval(PictureWaitMSecs);
     connect(&FPictureWait, &QTimer::timeout, this, &TMpvVideoWidget::TakePictureNow);
+    FPictureReady.setInterval(5);
+    connect(&FPictureReady, &QTimer::timeout, this, &TMpvVideoWidget::FinishPictureRead);
 }
 
 void TMpvVideoWidget::SetShowingCore(int core)
@@ -154,6 +157,19 @@ void TMpvVideoWidget::ReleaseRenderContext()
     }
     FAside.reset();
     FPicture.reset();
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    if (FPictureFence) {
+        gl->glDeleteSync(FPictureFence);
+        FPictureFence = nullptr;
+        FPictureReady.stop();
+        if (FPictureDone)
+            HandOverPicture({});
+    }
+    if (FPictureBuffer) {
+        gl->glDeleteBuffers(1, &FPictureBuffer);
+        FPictureBuffer = 0;
+        FPictureBytes = 0;
+    }
     doneCurrent();
 }
 
@@ -196,10 +212,10 @@ void TMpvVideoWidget::paintGL()
         gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    // The picture asked for is the one drawn last, finished by now: read before it is drawn
-    // over, it costs no wait for the renderer.
-    if (FPictureDone)
-        HandOverPicture(CopyPicture());
+    // The picture asked for is the one drawn last: copied before it is drawn over, and read
+    // back once the renderer has done the copy, so that nobody waits for it here.
+    if (FPictureDone && !FPictureFence)
+        StartPictureRead();
     const qreal ratio = devicePixelRatioF();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
                        qRound(width() * ratio),
@@ -348,15 +364,15 @@ void TMpvVideoWidget::RequestPicture(std::function<void(const QImage &)> done)
 
 void TMpvVideoWidget::TakePictureNow()
 {
-    if (!FPictureDone)
+    if (!FPictureDone || FPictureFence)
         return;
-    QImage picture;
-    if (context()) {
-        makeCurrent();
-        picture = CopyPicture();
-        doneCurrent();
+    if (!context()) {
+        HandOverPicture({});
+        return;
     }
-    HandOverPicture(picture);
+    makeCurrent();
+    StartPictureRead();
+    doneCurrent();
 }
 
 void TMpvVideoWidget::HandOverPicture(const QImage &picture)
@@ -367,38 +383,97 @@ void TMpvVideoWidget::HandOverPicture(const QImage &picture)
     FPictureDone = {};
 }
 
-QImage TMpvVideoWidget::CopyPicture()
+void TMpvVideoWidget::StartPictureRead()
 {
-    if (!FCores[FShowing].Render || FFrameDrawnMSecs < 0)
-        return {};
+    FPictureWait.stop();
     const QSize drawn = DrawnSize();
     const QSize size = PictureSize(drawn);
-    if (size.isEmpty())
-        return {};
+    if (!FCores[FShowing].Render || FFrameDrawnMSecs < 0 || size.isEmpty()) {
+        HandOverPicture({});
+        return;
+    }
     QElapsedTimer cost;
     cost.start();
     BlitPicture(drawn, size);
-    QImage picture = ReadPicture();
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+    if (!FPictureBuffer)
+        gl->glGenBuffers(1, &FPictureBuffer);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, FPictureBuffer);
+    if (bytes != FPictureBytes) {
+        gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        FPictureBytes = bytes;
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, FPicture->handle());
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, size.width(), size.height(), PictureFormat(), GL_UNSIGNED_BYTE, nullptr);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    FPictureFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
+    FPictureReadSize = size;
     FPictureNSecs = cost.nsecsElapsed();
-    return picture;
+    FPictureReady.start();
 }
 
-QImage TMpvVideoWidget::ReadPicture()
+void TMpvVideoWidget::FinishPictureRead()
+{
+    if (!FPictureFence || !context())
+        return;
+    QElapsedTimer cost;
+    cost.start();
+    makeCurrent();
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    const GLenum state = gl->glClientWaitSync(FPictureFence, 0, 0);
+    if (state == GL_TIMEOUT_EXPIRED) {
+        doneCurrent();
+        return;
+    }
+    FPictureReady.stop();
+    gl->glDeleteSync(FPictureFence);
+    FPictureFence = nullptr;
+    QImage picture;
+    if (state != GL_WAIT_FAILED) {
+        picture = QImage(FPictureReadSize, PictureImageFormat());
+        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, FPictureBuffer);
+        if (const void *data = gl->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, FPictureBytes, GL_MAP_READ_BIT)) {
+            std::memcpy(picture.bits(), data, size_t(std::min(FPictureBytes, picture.sizeInBytes())));
+            gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        } else {
+            picture = QImage();
+        }
+        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    doneCurrent();
+    FPictureNSecs += cost.nsecsElapsed();
+    HandOverPicture(picture);
+}
+
+bool TMpvVideoWidget::ReadsBgra() const
 {
     // Desktop GL reads in the order the renderer most likely keeps its pixels in (and QImage's
     // RGB32 stores on this machine), so that nothing is swizzled on the way; OpenGL ES only
     // promises RGBA.
-    const bool bgra = !context()->isOpenGLES() && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    QImage picture(FPicture->size(), bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
+    return !context()->isOpenGLES() && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+}
+
+GLenum TMpvVideoWidget::PictureFormat() const
+{
+    return ReadsBgra() ? GL_BGRA : GL_RGBA;
+}
+
+QImage::Format TMpvVideoWidget::PictureImageFormat() const
+{
+    return ReadsBgra() ? QImage::Format_RGB32 : QImage::Format_RGBX8888;
+}
+
+QImage TMpvVideoWidget::ReadPicture()
+{
+    QImage picture(FPicture->size(), PictureImageFormat());
     QOpenGLFunctions *gl = context()->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, FPicture->handle());
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl->glReadPixels(0,
-                     0,
-                     picture.width(),
-                     picture.height(),
-                     bgra ? GL_BGRA : GL_RGBA,
-                     GL_UNSIGNED_BYTE,
+    gl->glReadPixels(0, 0, picture.width(), picture.height(), PictureFormat(), GL_UNSIGNED_BYTE,
                      picture.bits());
     gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     return picture;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLWidget>
+#include <qopengl.h>
 #include <QRgb>
 #include <QTimer>
 
@@ -57,7 +58,8 @@ public:
     // still waiting.
     static constexpr int PictureWaitMSecs = 100;
     void RequestPicture(std::function<void(const QImage &)> done);
-    // What the last picture cost this thread (scaled, read back), in nanoseconds; for measuring.
+    // What the last picture cost this thread (the copy, the read started, the read taken), in
+    // nanoseconds; for measuring.
     qint64 LastPictureNSecs() const { return FPictureNSecs; }
     // Called with the colour at the centre of every picture mpv draws here, for watching
     // that no black frame ever shows. Costs one pixel read per frame; none when unset.
@@ -106,10 +108,15 @@ private:
     QSize DrawnSize() const;
     QSize PictureSize(const QSize &drawn) const;
     void PreparePicture();
-    // The picture drawn last, read with the GL context current.
-    QImage CopyPicture();
+    // With the GL context current: the picture drawn last copied at its size and read back
+    // into a buffer without waiting; FinishPictureRead hands it over once it is there.
+    void StartPictureRead();
+    void FinishPictureRead();
     void TakePictureNow();
     void HandOverPicture(const QImage &picture);
+    bool ReadsBgra() const;
+    GLenum PictureFormat() const;
+    QImage::Format PictureImageFormat() const;
     // Starts the wait of a paced cut from the last drawing of a new frame.
     void ArmCut();
     void FireCut();
@@ -122,6 +129,12 @@ private:
     int FPictureWidth = 0;
     std::function<void(const QImage &)> FPictureDone;
     QTimer FPictureWait;
+    // The read under way: its buffer, the fence that tells it is done, and the looks at it.
+    GLuint FPictureBuffer = 0;
+    qsizetype FPictureBytes = 0;
+    GLsync FPictureFence = nullptr;
+    QSize FPictureReadSize;
+    QTimer FPictureReady;
     qint64 FPictureNSecs = 0;
     QElapsedTimer FClock;
     // When the showing core's last new frame was drawn, by FClock; -1 for not yet.
