@@ -89,7 +89,7 @@ bench)
     bench/cli-format.sh build/bin
     ./build/bin/seansor-probe-bench
     runtime=$(mktemp -d)
-    for b in "accuracy 20" "cuts 20" "memory 2000 200" "prepare"; do
+    for b in "accuracy 20" "cuts 20" "memory 2000 200" "prepare" "report"; do
         echo "== seansor-show-bench $b"
         # shellcheck disable=SC2086
         XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -3,6 +3,9 @@
 #include "engine/MpvGraph.h"
 
 #include <QMetaObject>
+#include <QCoreApplication>
+#include <QThread>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLExtraFunctions>
@@ -26,6 +29,102 @@ void *ProcAddress(void *, const char *name)
 }
 
 } // namespace
+
+// Reads pictures back on a thread of its own, through a GL context that shares the widget's
+// textures, so that the GUI thread only has the copy made and never waits for the read.
+class TMpvVideoWidget::TPictureReader final
+{
+public:
+    // On the GUI thread, with the widget's context: its surface and context are made here, as
+    // Qt wants, and the context is handed to the reading thread.
+    explicit TPictureReader(QOpenGLContext *share)
+    {
+        FSurface.setFormat(share->format());
+        FSurface.create();
+        FContext.setFormat(share->format());
+        FContext.setShareContext(share);
+        FValid = FSurface.isValid() && FContext.create();
+        FThread.start();
+        FContext.moveToThread(&FThread);
+        FWorker.moveToThread(&FThread);
+    }
+    // Waits for a read under way (bounded by its fence's wait).
+    ~TPictureReader()
+    {
+        if (FValid) {
+            QMetaObject::invokeMethod(
+                    &FWorker,
+                    [this] {
+                        if (FFramebuffer && FContext.makeCurrent(&FSurface)) {
+                            FContext.extraFunctions()->glDeleteFramebuffers(1, &FFramebuffer);
+                            FContext.doneCurrent();
+                        }
+                    },
+                    Qt::BlockingQueuedConnection);
+        }
+        FThread.quit();
+        FThread.wait();
+    }
+
+    bool IsValid() const { return FValid; }
+
+    // The texture as it stands once `fence` is passed, read on the reading thread; `done` is
+    // called with it on the thread of `receiver`, unless that is gone. The reader deletes the
+    // fence.
+    void Read(GLsync fence,
+              GLuint texture,
+              QSize size,
+              bool bgra,
+              QPointer<QObject> receiver,
+              std::function<void(const QImage &)> done)
+    {
+        QMetaObject::invokeMethod(&FWorker, [=, this] {
+            QImage picture = ReadNow(fence, texture, size, bgra);
+            QMetaObject::invokeMethod(
+                    qApp,
+                    [receiver, done, picture] {
+                        if (receiver)
+                            done(picture);
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+
+private:
+    QImage ReadNow(GLsync fence, GLuint texture, QSize size, bool bgra)
+    {
+        if (!FContext.makeCurrent(&FSurface))
+            return {};
+        QOpenGLExtraFunctions *gl = FContext.extraFunctions();
+        // The GUI thread flushed its copy before handing the fence over.
+        const GLenum state = gl->glClientWaitSync(fence, 0, 1000000000);
+        gl->glDeleteSync(fence);
+        QImage picture;
+        if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED) {
+            if (!FFramebuffer)
+                gl->glGenFramebuffers(1, &FFramebuffer);
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+            gl->glFramebufferTexture2D(
+                    GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            picture = QImage(size, bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
+            gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            gl->glReadPixels(0, 0, size.width(), size.height(), bgra ? GL_BGRA : GL_RGBA,
+                             GL_UNSIGNED_BYTE, picture.bits());
+            gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        FContext.doneCurrent();
+        return picture;
+    }
+
+    QOffscreenSurface FSurface;
+    QOpenGLContext FContext;
+    QThread FThread;
+    // Lives on the reading thread: what is queued to it runs there.
+    QObject FWorker;
+    GLuint FFramebuffer = 0;
+    bool FValid = false;
+};
 
 TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
     : QOpenGLWidget(parent)
@@ -63,8 +162,6 @@ TMpvVideoWidget::TMpvVideoWidget(TMpvGraph *graph, QWidget *parent)
     FPictureWait.setSingleShot(true);
     FPictureWait.setInterval(PictureWaitMSecs);
     connect(&FPictureWait, &QTimer::timeout, this, &TMpvVideoWidget::TakePictureNow);
-    FPictureReady.setInterval(5);
-    connect(&FPictureReady, &QTimer::timeout, this, &TMpvVideoWidget::FinishPictureRead);
 }
 
 void TMpvVideoWidget::SetShowingCore(int core)
@@ -144,6 +241,8 @@ void TMpvVideoWidget::ForgetCores()
 
 void TMpvVideoWidget::ReleaseRenderContext()
 {
+    // Its context shares the widget's, which may be about to go.
+    StopPictureReader();
     if (!FCores[0].Render && !FCores[1].Render)
         return;
     // mpv deletes its GL objects here, so the context they belong to must be current.
@@ -157,19 +256,6 @@ void TMpvVideoWidget::ReleaseRenderContext()
     }
     FAside.reset();
     FPicture.reset();
-    QOpenGLExtraFunctions *gl = context()->extraFunctions();
-    if (FPictureFence) {
-        gl->glDeleteSync(FPictureFence);
-        FPictureFence = nullptr;
-        FPictureReady.stop();
-        if (FPictureDone)
-            HandOverPicture({});
-    }
-    if (FPictureBuffer) {
-        gl->glDeleteBuffers(1, &FPictureBuffer);
-        FPictureBuffer = 0;
-        FPictureBytes = 0;
-    }
     doneCurrent();
 }
 
@@ -214,7 +300,7 @@ void TMpvVideoWidget::paintGL()
     }
     // The picture asked for is the one drawn last: copied before it is drawn over, and read
     // back once the renderer has done the copy, so that nobody waits for it here.
-    if (FPictureDone && !FPictureFence)
+    if (FPictureDone && !FPictureReading)
         StartPictureRead();
     const qreal ratio = devicePixelRatioF();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
@@ -345,7 +431,7 @@ void TMpvVideoWidget::PreparePicture()
 {
     const QSize drawn = DrawnSize();
     const QSize size = PictureSize(drawn);
-    if (size.isEmpty() || (FPicture && FPicture->size() == size))
+    if (size.isEmpty() || (FPicture && FPicture->size() == size) || FPictureReading)
         return;
     // The first copy into a new buffer costs a software renderer tens of milliseconds (it
     // builds its code for that size then): paid here, as the window takes its size, rather
@@ -364,7 +450,7 @@ void TMpvVideoWidget::RequestPicture(std::function<void(const QImage &)> done)
 
 void TMpvVideoWidget::TakePictureNow()
 {
-    if (!FPictureDone || FPictureFence)
+    if (!FPictureDone || FPictureReading)
         return;
     if (!context()) {
         HandOverPicture({});
@@ -392,61 +478,40 @@ void TMpvVideoWidget::StartPictureRead()
         HandOverPicture({});
         return;
     }
+    if (!FPictureReader)
+        FPictureReader = std::make_unique<TPictureReader>(context());
     QElapsedTimer cost;
     cost.start();
     BlitPicture(drawn, size);
-    QOpenGLExtraFunctions *gl = context()->extraFunctions();
-    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
-    if (!FPictureBuffer)
-        gl->glGenBuffers(1, &FPictureBuffer);
-    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, FPictureBuffer);
-    if (bytes != FPictureBytes) {
-        gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
-        FPictureBytes = bytes;
+    if (!FPictureReader->IsValid()) {
+        // No second context to be had: read here.
+        QImage picture = ReadPicture();
+        FPictureNSecs = cost.nsecsElapsed();
+        HandOverPicture(picture);
+        return;
     }
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, FPicture->handle());
-    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl->glReadPixels(0, 0, size.width(), size.height(), PictureFormat(), GL_UNSIGNED_BYTE, nullptr);
-    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    FPictureFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    const GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl->glFlush();
-    FPictureReadSize = size;
+    FPictureReading = true;
+    FPictureReader->Read(fence,
+                         FPicture->texture(),
+                         size,
+                         ReadsBgra(),
+                         this,
+                         [this](const QImage &picture) {
+                             FPictureReading = false;
+                             HandOverPicture(picture);
+                         });
     FPictureNSecs = cost.nsecsElapsed();
-    FPictureReady.start();
 }
 
-void TMpvVideoWidget::FinishPictureRead()
+void TMpvVideoWidget::StopPictureReader()
 {
-    if (!FPictureFence || !context())
-        return;
-    QElapsedTimer cost;
-    cost.start();
-    makeCurrent();
-    QOpenGLExtraFunctions *gl = context()->extraFunctions();
-    const GLenum state = gl->glClientWaitSync(FPictureFence, 0, 0);
-    if (state == GL_TIMEOUT_EXPIRED) {
-        doneCurrent();
-        return;
-    }
-    FPictureReady.stop();
-    gl->glDeleteSync(FPictureFence);
-    FPictureFence = nullptr;
-    QImage picture;
-    if (state != GL_WAIT_FAILED) {
-        picture = QImage(FPictureReadSize, PictureImageFormat());
-        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, FPictureBuffer);
-        if (const void *data = gl->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, FPictureBytes, GL_MAP_READ_BIT)) {
-            std::memcpy(picture.bits(), data, size_t(std::min(FPictureBytes, picture.sizeInBytes())));
-            gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        } else {
-            picture = QImage();
-        }
-        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
-    doneCurrent();
-    FPictureNSecs += cost.nsecsElapsed();
-    HandOverPicture(picture);
+    FPictureReader.reset();
+    FPictureReading = false;
+    if (FPictureDone)
+        HandOverPicture({});
 }
 
 bool TMpvVideoWidget::ReadsBgra() const

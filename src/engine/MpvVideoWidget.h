@@ -58,8 +58,8 @@ public:
     // still waiting.
     static constexpr int PictureWaitMSecs = 100;
     void RequestPicture(std::function<void(const QImage &)> done);
-    // What the last picture cost this thread (the copy, the read started, the read taken), in
-    // nanoseconds; for measuring.
+    // What the last picture cost this thread (the copy, handed to the reader), in nanoseconds;
+    // for measuring.
     qint64 LastPictureNSecs() const { return FPictureNSecs; }
     // Called with the colour at the centre of every picture mpv draws here, for watching
     // that no black frame ever shows. Costs one pixel read per frame; none when unset.
@@ -108,10 +108,10 @@ private:
     QSize DrawnSize() const;
     QSize PictureSize(const QSize &drawn) const;
     void PreparePicture();
-    // With the GL context current: the picture drawn last copied at its size and read back
-    // into a buffer without waiting; FinishPictureRead hands it over once it is there.
+    // With the GL context current: the picture drawn last copied at its size, and read back on
+    // the reader's thread, which hands it over.
     void StartPictureRead();
-    void FinishPictureRead();
+    void StopPictureReader();
     void TakePictureNow();
     void HandOverPicture(const QImage &picture);
     bool ReadsBgra() const;
@@ -129,12 +129,10 @@ private:
     int FPictureWidth = 0;
     std::function<void(const QImage &)> FPictureDone;
     QTimer FPictureWait;
-    // The read under way: its buffer, the fence that tells it is done, and the looks at it.
-    GLuint FPictureBuffer = 0;
-    qsizetype FPictureBytes = 0;
-    GLsync FPictureFence = nullptr;
-    QSize FPictureReadSize;
-    QTimer FPictureReady;
+    class TPictureReader;
+    std::unique_ptr<TPictureReader> FPictureReader;
+    // The reader has the buffer: it is neither drawn into nor replaced meanwhile.
+    bool FPictureReading = false;
     qint64 FPictureNSecs = 0;
     QElapsedTimer FClock;
     // When the showing core's last new frame was drawn, by FClock; -1 for not yet.
