@@ -35,6 +35,20 @@ struct TOverloaded : F...
 template<class... F>
 TOverloaded(F...) -> TOverloaded<F...>;
 
+// The texts of section "Screen", each reached in the settings.
+struct TScreenKey
+{
+    QStringView Name;
+    QString &(*Member)(TSettings &);
+};
+
+const TScreenKey ScreenKeys[] = {
+        {u"Monitor", [](TSettings &s) -> QString & { return s.Monitor.Name; }},
+        {u"MonitorModel", [](TSettings &s) -> QString & { return s.Monitor.Model; }},
+        {u"MonitorSerial", [](TSettings &s) -> QString & { return s.Monitor.Serial; }},
+        {u"ScreenOffHours", [](TSettings &s) -> QString & { return s.ScreenOffHours; }},
+};
+
 } // namespace
 
 void LoadSettings(TSettings &settings, const TIniFile &ini)
@@ -63,6 +77,17 @@ void LoadSettings(TSettings &settings, const TIniFile &ini)
             = std::max(0, ini.ReadInteger(ReportSection, u"PlaysKeepDays", settings.PlaysKeepDays));
     settings.ScreenMinutes
             = std::max(0, ini.ReadInteger(ReportSection, u"ScreenMinutes", settings.ScreenMinutes));
+    for (const TScreenKey &key : ScreenKeys) {
+        QString &value = key.Member(settings);
+        value = ini.ReadString(ScreenSection, key.Name, value).trimmed();
+    }
+    settings.MonitorFullScreen
+            = ini.ReadBool(ScreenSection, u"MonitorFullScreen", settings.MonitorFullScreen);
+    const QString gone = ini.ReadString(ScreenSection, u"WhenMonitorGone", QString()).trimmed();
+    if (gone.compare(u"Primary", Qt::CaseInsensitive) == 0)
+        settings.MonitorGoneToPrimary = true;
+    else if (gone.compare(u"Hide", Qt::CaseInsensitive) == 0)
+        settings.MonitorGoneToPrimary = false;
 }
 
 void SaveSettings(const TSettings &settings, TIniFile &ini)
@@ -81,6 +106,23 @@ void SaveSettings(const TSettings &settings, TIniFile &ini)
                    },
                    key.Member);
     }
+    // Written only when set; a value set back to its default goes.
+    TSettings defaults;
+    TSettings values = settings;
+    for (const TScreenKey &key : ScreenKeys) {
+        if (key.Member(values) != key.Member(defaults))
+            ini.WriteString(ScreenSection, key.Name, key.Member(values));
+        else
+            ini.DeleteKey(ScreenSection, key.Name);
+    }
+    if (settings.MonitorFullScreen != defaults.MonitorFullScreen)
+        ini.WriteBool(ScreenSection, u"MonitorFullScreen", settings.MonitorFullScreen);
+    else
+        ini.DeleteKey(ScreenSection, u"MonitorFullScreen");
+    if (settings.MonitorGoneToPrimary != defaults.MonitorGoneToPrimary)
+        ini.WriteString(ScreenSection, u"WhenMonitorGone", QStringLiteral("Primary"));
+    else
+        ini.DeleteKey(ScreenSection, u"WhenMonitorGone");
 }
 
 TStatus LoadSettings(TSettings &settings, const QString &fileName)

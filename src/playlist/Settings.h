@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "base/Result.h"
+#include "playlist/MonitorBinding.h"
 
 #include <QString>
 
@@ -38,6 +39,15 @@ struct TSettings
     QString ReportDir;
     qint32 PlaysKeepDays = 90;
     qint32 ScreenMinutes = 5;
+    // In section "Screen", set in the options dialog and written only when they differ from
+    // these defaults, so that a settings file that never used them stays as it was: the monitor
+    // the video window is bound to (none: placed by the "Video" section's coordinates alone),
+    // full screen on it, whether the window moves to the primary monitor while that one is gone
+    // (or waits hidden), and the hours the screen is dark (TOffHours' text; empty: never).
+    TMonitorId Monitor;
+    bool MonitorFullScreen = false;
+    bool MonitorGoneToPrimary = false;
+    QString ScreenOffHours;
 
     bool operator==(const TSettings &) const = default;
 };
@@ -46,8 +56,10 @@ struct TSettings
 inline constexpr QStringView SetupSection = u"Setup";
 // The section of the settings of the content that follows the files on disk.
 inline constexpr QStringView ContentSection = u"Content";
-// The section of the play log's settings.
+// The section of the report folder's settings.
 inline constexpr QStringView ReportSection = u"Report";
+// The section of the screen's settings: its monitor and its dark hours.
+inline constexpr QStringView ScreenSection = u"Screen";
 
 // Each key is read with the value in `settings` as its default, so a missing key or one that
 // does not convert leaves that value as it is.

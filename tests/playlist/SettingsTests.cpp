@@ -83,6 +83,33 @@ TEST(SettingsTest, TheReportFolderIsTheOneSetOrTheStateFolder)
     }
 }
 
+TEST(SettingsTest, TheScreenSectionIsWrittenOnlyWithWhatIsSet)
+{
+    TSettings set;
+    set.Monitor = {"HDMI-1", "DELL P2419H", "ABC123"};
+    set.MonitorFullScreen = true;
+    set.MonitorGoneToPrimary = true;
+    set.ScreenOffHours = "23:00-07:00";
+    TIniFile ini = TIniFile::FromBytes("[Screen]\r\nOther=kept\r\n");
+    SaveSettings(set, ini);
+    TSettings reread;
+    LoadSettings(reread, ini);
+    EXPECT_EQ(reread, set);
+    EXPECT_EQ(ini.ReadString(u"Screen", u"WhenMonitorGone", {}), "Primary");
+
+    // Back to the defaults: the keys go, and what else the section holds stays.
+    SaveSettings(TSettings(), ini);
+    for (const char *key : {"Monitor", "MonitorModel", "MonitorSerial", "MonitorFullScreen",
+                            "WhenMonitorGone", "ScreenOffHours"})
+        EXPECT_EQ(ini.ReadString(u"Screen", QString(key), "none"), "none") << key;
+    EXPECT_EQ(ini.ReadString(u"Screen", u"Other", {}), "kept");
+    // A settings file that never used them gets no such section.
+    TIniFile fresh = TIniFile::FromBytes("");
+    SaveSettings(TSettings(), fresh);
+    EXPECT_EQ(fresh.ReadString(u"Screen", u"Monitor", "none"), "none");
+    EXPECT_FALSE(fresh.ToBytes().contains("[Screen]")) << fresh.ToBytes().toStdString();
+}
+
 TEST(SettingsTest, TheReportFolderIsNeverAFolderThePlayerFollows)
 {
     const QStringList clips = {"/srv/show/clips/a.mp4", "/mnt/ads/b.mp4", "relative.mp4"};
