@@ -16,7 +16,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-de
           libbenchmark-dev clang libclang-rt-14-dev locales
           libavformat-dev libavcodec-dev libavutil-dev ffmpeg libmpv-dev libxcb1-dev
           libqt6opengl6-dev xvfb xauth libgl1-mesa-dri
-          icewm x11-utils xdotool qt6-translations-l10n fonts-dejavu-extra rsync)
+          icewm x11-utils xdotool qt6-translations-l10n fonts-dejavu-extra rsync
+          libxcb-screensaver0-dev libxcb-dpms0-dev x11-xserver-utils dbus-daemon)
 
 install_missing() {
     local missing=()

@@ -1,0 +1,130 @@
+#include "ui/mainwindow/ScreenSaverHold.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A desktop's screen saver service on the test's private session bus, on a connection of its
+// own: it hands out cookies and takes them back.
+class TFakeScreenSaver final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QStringList Calls;
+    QSet<uint> Held;
+
+public slots:
+    uint Inhibit(const QString &application, const QString &reason)
+    {
+        Calls << QStringLiteral("Inhibit %1: %2").arg(application, reason);
+        Held.insert(++FNext);
+        return FNext;
+    }
+    void UnInhibit(uint cookie)
+    {
+        Calls << QStringLiteral("UnInhibit %1").arg(cookie);
+        Held.remove(cookie);
+    }
+
+private:
+    uint FNext = 40;
+};
+
+// The X server's screen saver state: 0 off, 1 on (XCB_SCREENSAVER_STATE_*).
+int SaverState()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_screensaver_query_info_reply_t *info = xcb_screensaver_query_info_reply(
+            connection, xcb_screensaver_query_info(connection, screen->root), nullptr);
+    const int state = info ? info->state : -1;
+    std::free(info);
+    xcb_disconnect(connection);
+    return state;
+}
+
+bool Xset(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xset"), arguments) == 0;
+}
+
+class ScreenSaverHoldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        // A saver that comes after 2 s of nobody at the keyboard, and is off now.
+        ASSERT_TRUE(Xset({"s", "2", "0"}));
+        ASSERT_TRUE(Xset({"s", "reset"}));
+    }
+    void TearDown() override { Xset({"s", "default"}); }
+};
+
+TEST_F(ScreenSaverHoldTest, TheXSaverStaysOffWhileHeldAndComesWhenReleased)
+{
+    TScreenSaverHold hold;
+    QStringList log;
+    QObject::connect(&hold, &TScreenSaverHold::LogLine, [&](const QString &l) { log << l; });
+    hold.Hold();
+    EXPECT_TRUE(hold.HoldsX11());
+    QTest::qWait(3500);
+    EXPECT_EQ(SaverState(), XCB_SCREENSAVER_STATE_OFF);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 5000));
+    EXPECT_TRUE(log.first().contains("X11")) << log.first().toStdString();
+
+    hold.Release();
+    EXPECT_TRUE(QTest::qWaitFor([] { return SaverState() == XCB_SCREENSAVER_STATE_ON; }, 5000));
+}
+
+TEST_F(ScreenSaverHoldTest, TheSessionBusIsInhibitedWhileHeldAndLetGoAfter)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-saver");
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    TFakeScreenSaver fake;
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &fake,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(TScreenSaverHold::DBusService()));
+
+    {
+        TScreenSaverHold hold;
+        QStringList log;
+        QObject::connect(&hold, &TScreenSaverHold::LogLine, [&](const QString &l) { log << l; });
+        hold.Hold();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.HoldsDBus(); }, 5000));
+        EXPECT_EQ(fake.Calls, QStringList{"Inhibit Сеансор: идет показ"});
+        EXPECT_EQ(fake.Held.size(), 1);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains("org.freedesktop.ScreenSaver.Inhibit")) << log[0].toStdString();
+
+        hold.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000));
+        EXPECT_EQ(fake.Calls.last(), "UnInhibit 41");
+
+        // Held again, and let go with the object.
+        hold.Hold();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.HoldsDBus(); }, 5000));
+        EXPECT_EQ(fake.Held.size(), 1);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000));
+    bus.unregisterService(TScreenSaverHold::DBusService());
+    QDBusConnection::disconnectFromBus("fake-saver");
+}
+
+} // namespace
+
+#include "ScreenSaverHoldTests.moc"
