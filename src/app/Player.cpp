@@ -3,6 +3,7 @@
 #include "engine/DeadlineProbe.h"
 #include "engine/MpvGraph.h"
 #include "engine/MpvVideoWidget.h"
+#include "ui/mainwindow/ScreenSaverHold.h"
 #include "ui/mainwindow/VideoForm.h"
 #include "ui/mainwindow/WindowLayout.h"
 
@@ -44,6 +45,15 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
     FVideoForm = std::make_unique<TVideoForm>(FGraph.get(), options.IniFileName);
     // The show goes on without its window's place stored; whoever started it learns why.
     connect(&FVideoForm->Layout(), &TWindowLayout::WriteFailed, this, &TPlayer::Message);
+    // The desktop never blanks the screen while the show plays.
+    FSaverHold = std::make_unique<TScreenSaverHold>();
+    connect(FSaverHold.get(), &TScreenSaverHold::LogLine, this, &TPlayer::LogLine);
+    connect(&FShow->Sequencer(), &TSequencer::StateChanged, this, [this] {
+        if (FShow->Sequencer().Playing())
+            FSaverHold->Hold();
+        else
+            FSaverHold->Release();
+    });
     if (options.TraceFrames) {
         FVideoForm->Video().SetFrameProbe([this](QRgb centre) {
             // Black is traced when it begins, and so is the picture coming back.
@@ -58,6 +68,7 @@ TPlayer::TPlayer(const TOptions &options, QObject *parent)
 TPlayer::~TPlayer()
 {
     FShow.reset();
+    FSaverHold.reset();
     // The window's layout is written as it goes.
     FVideoForm.reset();
     FProbe.reset();

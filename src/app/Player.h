@@ -10,6 +10,7 @@
 
 class IMediaProbe;
 class TMpvGraph;
+class TScreenSaverHold;
 class TVideoForm;
 
 // The show as `seansor --play` runs it: on mpv, with the FFmpeg probe behind its deadline for
@@ -72,5 +73,7 @@ private:
     std::unique_ptr<IMediaProbe> FProbe;
     std::unique_ptr<TShow> FShow;
     std::unique_ptr<TVideoForm> FVideoForm;
+    // Held while the show plays; none when headless.
+    std::unique_ptr<TScreenSaverHold> FSaverHold;
     bool FBlack = false;
 };

@@ -1,3 +1,6 @@
+#include "engine/TestClips.h"
+#include "playlist/PlayList.h"
+#include "playlist/PlayListFormat.h"
 #include "ui/mainwindow/ScreenSaverHold.h"
 
 #include <QDBusConnection>
@@ -11,6 +14,7 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -121,6 +125,46 @@ TEST_F(ScreenSaverHoldTest, TheSessionBusIsInhibitedWhileHeldAndLetGoAfter)
         EXPECT_EQ(fake.Held.size(), 1);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000));
+    bus.unregisterService(TScreenSaverHold::DBusService());
+    QDBusConnection::disconnectFromBus("fake-saver");
+}
+
+// The player as a box runs it: the saver held from the show's start, let go when SIGTERM ends it.
+TEST_F(ScreenSaverHoldTest, ThePlayerHoldsTheSaverWhileItPlaysAndLetsGoAtSigterm)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-saver");
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    TFakeScreenSaver fake;
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &fake,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(TScreenSaverHold::DBusService()));
+
+    TPlayList list;
+    TClip &clip = list.Clips.emplace_back();
+    clip.Active = true;
+    clip.Caption = "red";
+    clip.FileName = TestClips::ColourClip("saver.avi", "red", "160x120");
+    clip.Duration = 1.0 / 86400;
+    const QString listFile = TestClips::Folder().filePath("saver.apl");
+    ASSERT_TRUE(SavePlayListFile(listFile, list).Ok());
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SEANSOR_INI", TestClips::Folder().filePath("saver.ini"));
+    env.insert("XDG_STATE_HOME", TestClips::Folder().path());
+    player.setProcessEnvironment(env);
+    player.start(QStringLiteral(SEANSOR_PLAYER), {"--play", listFile});
+    ASSERT_TRUE(player.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Held.size() == 1; }, 20000))
+            << fake.Calls.join('\n').toStdString();
+    // The X server's saver too: nobody at the keyboard for longer than its timeout.
+    QTest::qWait(3000);
+    EXPECT_EQ(SaverState(), XCB_SCREENSAVER_STATE_OFF);
+    ::kill(pid_t(player.processId()), SIGTERM);
+    ASSERT_TRUE(player.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000))
+            << fake.Calls.join('\n').toStdString();
+    EXPECT_TRUE(player.readAllStandardError().contains("Хранитель экрана удержан"));
     bus.unregisterService(TScreenSaverHold::DBusService());
     QDBusConnection::disconnectFromBus("fake-saver");
 }
