@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowLayoutX11.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -206,6 +207,21 @@ TLayout TWindowLayout::CurrentLayout() const
     return layout;
 }
 
+std::optional<QRect> BoundsOnAMonitor(const QRect &bounds,
+                                      const QList<QRect> &monitors,
+                                      const QRect &primary)
+{
+    for (const QRect &monitor : monitors) {
+        if (monitor.intersects(bounds))
+            return std::nullopt;
+    }
+    if (primary.isEmpty())
+        return std::nullopt;
+    QRect moved(QPoint(), bounds.size().boundedTo(primary.size()));
+    moved.moveCenter(primary.center());
+    return moved;
+}
+
 void TWindowLayout::FormShow()
 {
     if (!FWindow || !FStore.ReadsOnShow())
@@ -224,6 +240,18 @@ void TWindowLayout::FormShow()
         // The border first: changing it may recreate the native window.
         if (SetBorderStyle)
             SetBorderStyle(layout.BorderStyle);
+        // A monitor the window was on may be gone: it opens on the primary one instead.
+        QList<QRect> monitors;
+        for (const QScreen *screen : QGuiApplication::screens())
+            monitors << screen->geometry();
+        const TWindowBounds &b = layout.Bounds;
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        if (const std::optional<QRect> moved
+            = BoundsOnAMonitor(QRect(b.Left, b.Top, b.Width, b.Height),
+                               monitors,
+                               primary ? primary->geometry() : QRect())) {
+            layout.Bounds = {moved->left(), moved->top(), moved->width(), moved->height()};
+        }
         SetBounds(layout.Bounds);
     }
 }

@@ -28,6 +28,13 @@ class TX11FrameWatch;
 // window goes). Where the window manager will not let it have its bounds (a task bar it keeps
 // uncovered), they stay the window's bounds until it is hidden: a new frame or a restart asks
 // for them again, and the window does not creep.
+// Bounds stored for a monitor that is gone (unplugged, or another one in its place) open on
+// no monitor at all: such bounds are moved to the middle of the primary monitor (`primary`),
+// shrunk to it if need be. Nothing when some part of them lies on one of `monitors`.
+std::optional<QRect> BoundsOnAMonitor(const QRect &bounds,
+                                      const QList<QRect> &monitors,
+                                      const QRect &primary);
+
 class TWindowLayout final : public QObject
 {
     Q_OBJECT

@@ -1,8 +1,11 @@
 #include "QtPrinters.h"
 #include "XGeometry.h"
+#include "base/IniFile.h"
+#include "base/LayoutStore.h"
 #include "engine/MpvVideoWidget.h"
 #include "ui/mainwindow/VideoForm.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +213,27 @@ TEST_F(VideoFormGeometryTest, ANeverShownWindowIsStoredAtItsDesignedPictureInIts
     std::unique_ptr<TVideoForm> form = ShowForm();
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(WaitUntilPlacedFramed(*form, DesignedClient));
+}
+
+// Stored on a second monitor that is gone: the window opens in the middle of the one left,
+// not off screen.
+TEST_F(VideoFormGeometryTest, AWindowStoredOnAMonitorThatIsGoneOpensOnThePrimaryOne)
+{
+    TIniFile ini;
+    WriteLayoutLines(ini,
+                     VideoSection,
+                     RenderLayoutText(
+                             TVideoFormLayout{TVideoBorderStyle::SizeToolWin, {3000, 2000, 400, 300}, 96}));
+    ASSERT_TRUE(ini.Save(IniFileName()).IsOk());
+    std::unique_ptr<TVideoForm> form = ShowForm();
+    ASSERT_FALSE(HasFailure());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const std::optional<TXGeometry> placed = WaitFor(*form, [&](const TXGeometry &x) {
+        return screen.contains(x.Frame.center()) && x.Frame.size() == QSize(400, 300);
+    });
+    ASSERT_TRUE(placed);
+    EXPECT_LE(qAbs(placed->Frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(qAbs(placed->Frame.center().y() - screen.center().y()), 1);
 }
 
 TEST_F(VideoFormGeometryTest, TheDesignedWindowClosedAndShownAgainKeepsItsPicture)

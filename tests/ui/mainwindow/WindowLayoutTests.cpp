@@ -175,3 +175,25 @@ TEST_F(WindowLayoutTest, AWindowNeverShownLeavesItsStoredPlaceAsItFoundIt)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), stored);
 }
+
+TEST(BoundsOnAMonitorTest, BoundsOnAMonitorThatIsGoneMoveToThePrimaryOne)
+{
+    const QList<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const QRect primary(0, 0, 1920, 1080);
+    const struct
+    {
+        QRect Bounds;
+        QList<QRect> Monitors;
+        std::optional<QRect> Expected;
+        const char *Why;
+    } cases[] = {
+            {{100, 100, 640, 360}, two, std::nullopt, "on the primary"},
+            {{2000, 100, 640, 360}, two, std::nullopt, "on the second"},
+            {{1800, 100, 640, 360}, two, std::nullopt, "across both"},
+            {{-600, 100, 640, 360}, two, std::nullopt, "partly on the primary"},
+            {{2000, 100, 640, 360}, {primary}, QRect(640, 360, 640, 360), "the second is gone"},
+            {{5000, 5000, 3000, 2000}, {primary}, QRect(0, 0, 1920, 1080), "larger than the primary"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BoundsOnAMonitor(c.Bounds, c.Monitors, primary), c.Expected) << c.Why;
+}
