@@ -63,6 +63,8 @@ void TScreenSaverHold::Hold()
             xcb_screensaver_suspend(connection, 1);
             FX11 = true;
         }
+        // The suspension keeps the saver from coming, but does not end one already on.
+        xcb_force_screen_saver(connection, XCB_SCREEN_SAVER_RESET);
         if (HasExtension(connection, &xcb_dpms_id)) {
             xcb_dpms_capable_reply_t *capable
                     = xcb_dpms_capable_reply(connection, xcb_dpms_capable(connection), nullptr);

@@ -92,6 +92,11 @@ TEST_F(ScreenSaverHoldTest, TheXSaverStaysOffWhileHeldAndComesWhenReleased)
 
     hold.Release();
     EXPECT_TRUE(QTest::qWaitFor([] { return SaverState() == XCB_SCREENSAVER_STATE_ON; }, 5000));
+    // A show that starts while the saver is on wakes the screen.
+    hold.Hold();
+    EXPECT_TRUE(QTest::qWaitFor([] { return SaverState() == XCB_SCREENSAVER_STATE_OFF; }, 2000));
+    QTest::qWait(2500);
+    EXPECT_EQ(SaverState(), XCB_SCREENSAVER_STATE_OFF);
 }
 
 TEST_F(ScreenSaverHoldTest, TheSessionBusIsInhibitedWhileHeldAndLetGoAfter)
