@@ -29,6 +29,17 @@ public:
     QStringList Calls;
     QSet<uint> Held;
 
+    // False without a session bus.
+    bool Serve()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, Bus);
+        return bus.isConnected()
+               && bus.registerObject("/org/freedesktop/ScreenSaver", this,
+                                     QDBusConnection::ExportAllSlots)
+               && bus.registerService(TScreenSaverHold::DBusService());
+    }
+    ~TFakeScreenSaver() override { QDBusConnection::disconnectFromBus(Bus); }
+
 public slots:
     uint Inhibit(const QString &application, const QString &reason)
     {
@@ -43,6 +54,7 @@ public slots:
     }
 
 private:
+    static constexpr const char *Bus = "fake-saver";
     uint FNext = 40;
 };
 
@@ -101,13 +113,9 @@ TEST_F(ScreenSaverHoldTest, TheXSaverStaysOffWhileHeldAndComesWhenReleased)
 
 TEST_F(ScreenSaverHoldTest, TheSessionBusIsInhibitedWhileHeldAndLetGoAfter)
 {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-saver");
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus";
     TFakeScreenSaver fake;
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &fake,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(TScreenSaverHold::DBusService()));
+    if (!fake.Serve())
+        GTEST_SKIP() << "no session bus";
 
     {
         TScreenSaverHold hold;
@@ -130,20 +138,14 @@ TEST_F(ScreenSaverHoldTest, TheSessionBusIsInhibitedWhileHeldAndLetGoAfter)
         EXPECT_EQ(fake.Held.size(), 1);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000));
-    bus.unregisterService(TScreenSaverHold::DBusService());
-    QDBusConnection::disconnectFromBus("fake-saver");
 }
 
 // The player as a box runs it: the saver held from the show's start, let go when SIGTERM ends it.
 TEST_F(ScreenSaverHoldTest, ThePlayerHoldsTheSaverWhileItPlaysAndLetsGoAtSigterm)
 {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-saver");
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus";
     TFakeScreenSaver fake;
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &fake,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(TScreenSaverHold::DBusService()));
+    if (!fake.Serve())
+        GTEST_SKIP() << "no session bus";
 
     TPlayList list;
     TClip &clip = list.Clips.emplace_back();
@@ -170,8 +172,6 @@ TEST_F(ScreenSaverHoldTest, ThePlayerHoldsTheSaverWhileItPlaysAndLetsGoAtSigterm
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Held.isEmpty(); }, 5000))
             << fake.Calls.join('\n').toStdString();
     EXPECT_TRUE(player.readAllStandardError().contains("Хранитель экрана удержан"));
-    bus.unregisterService(TScreenSaverHold::DBusService());
-    QDBusConnection::disconnectFromBus("fake-saver");
 }
 
 } // namespace
