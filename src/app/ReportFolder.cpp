@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 // The first frame is told as mpv has it ready; the widget draws it a frame or two later.
@@ -90,7 +92,8 @@ TReportFolder::TReportFolder(TShow &show, TVideoForm *video, TOptions options)
     if (!FVideo || FOptions.ScreenMinutes <= 0)
         return;
     FVideo->Video().SetPictureWidth(ScreenWidth);
-    FPictures.setInterval(FOptions.ScreenMinutes * 60000);
+    // At least once a day, whatever the setting says.
+    FPictures.setInterval(std::min(FOptions.ScreenMinutes, 24 * 60) * 60000);
     connect(&FPictures, &QTimer::timeout, this, [this] { SavePicture(); });
     FFirstPicture.setSingleShot(true);
     FFirstPicture.setInterval(FirstPictureDelayMSecs);
