@@ -28,6 +28,20 @@ void *ProcAddress(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
+// The picture of `size` in the framebuffer bound in `context`, which is current. Desktop GL
+// reads in the order the renderer most likely keeps its pixels in (and QImage's RGB32 stores on
+// this machine), so that nothing is swizzled on the way; OpenGL ES only promises RGBA.
+QImage ReadBoundPicture(QOpenGLContext *context, QSize size)
+{
+    const bool bgra = !context->isOpenGLES() && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    QImage picture(size, bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
+    QOpenGLFunctions *gl = context->functions();
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, size.width(), size.height(), bgra ? GL_BGRA : GL_RGBA,
+                     GL_UNSIGNED_BYTE, picture.bits());
+    return picture;
+}
+
 } // namespace
 
 // Reads pictures back on a thread of its own, through a GL context that shares the widget's
@@ -74,12 +88,11 @@ public:
     void Read(GLsync fence,
               GLuint texture,
               QSize size,
-              bool bgra,
               QPointer<QObject> receiver,
               std::function<void(const QImage &)> done)
     {
         QMetaObject::invokeMethod(&FWorker, [=, this] {
-            QImage picture = ReadNow(fence, texture, size, bgra);
+            QImage picture = ReadNow(fence, texture, size);
             QMetaObject::invokeMethod(
                     qApp,
                     [receiver, done, picture] {
@@ -91,7 +104,7 @@ public:
     }
 
 private:
-    QImage ReadNow(GLsync fence, GLuint texture, QSize size, bool bgra)
+    QImage ReadNow(GLsync fence, GLuint texture, QSize size)
     {
         if (!FContext.makeCurrent(&FSurface))
             return {};
@@ -106,10 +119,7 @@ private:
             gl->glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
             gl->glFramebufferTexture2D(
                     GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-            picture = QImage(size, bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
-            gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            gl->glReadPixels(0, 0, size.width(), size.height(), bgra ? GL_BGRA : GL_RGBA,
-                             GL_UNSIGNED_BYTE, picture.bits());
+            picture = ReadBoundPicture(&FContext, size);
             gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
             gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
@@ -497,7 +507,6 @@ void TMpvVideoWidget::StartPictureRead()
     FPictureReader->Read(fence,
                          FPicture->texture(),
                          size,
-                         ReadsBgra(),
                          this,
                          [this](const QImage &picture) {
                              FPictureReading = false;
@@ -514,32 +523,11 @@ void TMpvVideoWidget::StopPictureReader()
         HandOverPicture({});
 }
 
-bool TMpvVideoWidget::ReadsBgra() const
-{
-    // Desktop GL reads in the order the renderer most likely keeps its pixels in (and QImage's
-    // RGB32 stores on this machine), so that nothing is swizzled on the way; OpenGL ES only
-    // promises RGBA.
-    return !context()->isOpenGLES() && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-}
-
-GLenum TMpvVideoWidget::PictureFormat() const
-{
-    return ReadsBgra() ? GL_BGRA : GL_RGBA;
-}
-
-QImage::Format TMpvVideoWidget::PictureImageFormat() const
-{
-    return ReadsBgra() ? QImage::Format_RGB32 : QImage::Format_RGBX8888;
-}
-
 QImage TMpvVideoWidget::ReadPicture()
 {
-    QImage picture(FPicture->size(), PictureImageFormat());
     QOpenGLFunctions *gl = context()->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, FPicture->handle());
-    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl->glReadPixels(0, 0, picture.width(), picture.height(), PictureFormat(), GL_UNSIGNED_BYTE,
-                     picture.bits());
+    QImage picture = ReadBoundPicture(context(), FPicture->size());
     gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     return picture;
 }

@@ -114,9 +114,6 @@ private:
     void StopPictureReader();
     void TakePictureNow();
     void HandOverPicture(const QImage &picture);
-    bool ReadsBgra() const;
-    GLenum PictureFormat() const;
-    QImage::Format PictureImageFormat() const;
     // Starts the wait of a paced cut from the last drawing of a new frame.
     void ArmCut();
     void FireCut();

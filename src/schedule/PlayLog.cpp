@@ -313,6 +313,11 @@ QDate LocalDay(const TPlayRecord &record)
     return record.StartedUtc.toUTC().addSecs(record.UtcOffsetSecs).date();
 }
 
+bool SamePlay(const TPlayRecord &a, const TPlayRecord &b)
+{
+    return a.StartedUtc == b.StartedUtc && a.File == b.File;
+}
+
 QString FileName(const QDate &day)
 {
     return QStringLiteral("plays-%1.csv").arg(day.toString(QStringLiteral("yyyy-MM-dd")));

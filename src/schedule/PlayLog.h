@@ -65,6 +65,12 @@ std::optional<TPlayRecord> ParseLine(const QByteArray &line);
 std::vector<TPlayRecord> ParseText(const QByteArray &text, int *skipped = nullptr);
 // The local day a record's play started on, whose file holds it.
 QDate LocalDay(const TPlayRecord &record);
+// Whether two records are of the same play (a play on screen and its line, say): it started at
+// the same moment with the same file.
+bool SamePlay(const TPlayRecord &a, const TPlayRecord &b);
+// A day's file is a few hundred bytes a play; a file larger than this is no log of ours and is
+// not read.
+inline constexpr qint64 MaxFileBytes = qint64(256) << 20;
 // "plays-YYYY-MM-DD.csv" for a local day.
 QString FileName(const QDate &day);
 // The local day a file name stands for; invalid for another name.

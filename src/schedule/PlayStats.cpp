@@ -11,9 +11,6 @@
 
 namespace {
 
-// A day's file is a few hundred bytes a play; more than this is no log of ours.
-constexpr qint64 MaxLogFileBytes = qint64(256) << 20;
-
 QString ReadErrorText(const TFileReadResult &file)
 {
     switch (file.Error) {
@@ -34,7 +31,7 @@ QString ReadErrorText(const TFileReadResult &file)
 // The records of one file; none, and a message when it is there but cannot be read.
 std::vector<TPlayRecord> ReadLogFile(const QString &path, TPlayLogRead &read)
 {
-    const TFileReadResult file = ReadRegularFile(path, MaxLogFileBytes);
+    const TFileReadResult file = ReadRegularFile(path, PlayLog::MaxFileBytes);
     if (file.Error == TFileReadError::Missing)
         return {};
     if (!file.Ok()) {
@@ -74,8 +71,7 @@ TPlayLogRead ReadPlayLog(const QString &folder, const TDayRange &days)
         const auto recorded = std::any_of(read.Records.begin(),
                                           read.Records.begin() + fromDays,
                                           [&](const TPlayRecord &done) {
-                                              return done.StartedUtc == record.StartedUtc
-                                                     && done.File == record.File;
+                                              return PlayLog::SamePlay(done, record);
                                           });
         if (recorded)
             continue;

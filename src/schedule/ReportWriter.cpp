@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 
 #include <fcntl.h>
@@ -64,7 +63,7 @@ bool CutBrokenTail(int fd)
 // device put in its place) or far larger than a day's plays make.
 std::vector<TPlayRecord> ReadLog(const QString &path)
 {
-    const TFileReadResult file = ReadRegularFile(path, 64 * 1024 * 1024);
+    const TFileReadResult file = ReadRegularFile(path, PlayLog::MaxFileBytes);
     return file.Ok() ? PlayLog::ParseText(file.Bytes) : std::vector<TPlayRecord>{};
 }
 
@@ -82,9 +81,15 @@ struct TReportWriter::TShared
         bool UnlessPlanned = false;
         TPlayEnd End = TPlayEnd::Completed;
     };
-    // The counts of each day's file as written, under the mutex; a day is read from its file
-    // the first time it is written to (today's at the start).
-    std::map<QDate, TDayCounts> Counts;
+    // What each day's file holds as written, under the mutex: the planned seconds it has a
+    // line for, and its counts. A day is read from its file the first time a line goes to it
+    // (today's at the start); only the days around the latest are kept.
+    struct TDay
+    {
+        QSet<int> Planned;
+        TDayCounts Counts;
+    };
+    std::map<QDate, TDay> Days;
 
     // Read and changed by the writing thread only; MoveTo hands it NewFolder.
     QString Folder;
@@ -109,20 +114,17 @@ struct TReportWriter::TShared
     QDate PrunedOn;
     // The day files appended to in this run, their tails already looked at.
     QSet<QDate> Opened;
-    // The planned seconds each day's file has a line for, read when a missed run of that day
-    // first comes and kept up to date as lines are written.
-    QHash<QDate, QSet<int>> PlannedOf;
 
     bool Due() const { return !Queue.empty() || PlayingDue || !Files.empty() || !Touches.empty(); }
     bool IdleNow() const { return Recovered && !Due() && !Busy; }
     QString PathOf(const QString &name) const { return QDir(Folder).filePath(name); }
 
     void Run();
-    // False with the reason when it cannot; `written` false for a missed run already there.
-    bool Write(const TLine &line, QString &reason, bool &written);
+    // False with the reason when it cannot.
+    bool Write(const TLine &line, QString &reason);
     // The counts of a day's file as it stands, read unlocked, kept locked.
-    void CountDay(const QDate &day, std::unique_lock<std::mutex> &lock);
-    bool AlreadyPlanned(const TLine &line);
+    // Days[day] read from its file unless known, the file read unlocked.
+    void KnowDay(const QDate &day, std::unique_lock<std::mutex> &lock);
     bool WritePlaying(const std::optional<QByteArray> &line, QString &reason);
     bool Replace(const QString &name, const QByteArray &bytes, QString &reason);
     bool TouchFile(const QString &name, QString &reason);
@@ -131,42 +133,25 @@ struct TReportWriter::TShared
     void Prune(const QDate &today);
 };
 
-bool TReportWriter::TShared::AlreadyPlanned(const TLine &line)
+void TReportWriter::TShared::KnowDay(const QDate &day, std::unique_lock<std::mutex> &lock)
 {
-    auto known = PlannedOf.find(line.Day);
-    if (known == PlannedOf.end()) {
-        // Only the days around today are asked about.
-        for (auto it = PlannedOf.begin(); it != PlannedOf.end();)
-            it = qAbs(it.key().daysTo(line.Day)) > 2 ? PlannedOf.erase(it) : std::next(it);
-        QSet<int> seconds;
-        for (const TPlayRecord &r : ReadLog(PathOf(PlayLog::FileName(line.Day))))
-            if (r.Kind == TPlayKind::Scheduled && r.PlannedSecond >= 0)
-                seconds.insert(r.PlannedSecond);
-        known = PlannedOf.insert(line.Day, seconds);
-    }
-    return known->contains(line.Planned);
-}
-
-void TReportWriter::TShared::CountDay(const QDate &day, std::unique_lock<std::mutex> &lock)
-{
-    if (Counts.count(day))
+    if (Days.count(day))
         return;
     lock.unlock();
-    TDayCounts counts;
-    for (const TPlayRecord &r : ReadLog(PathOf(PlayLog::FileName(day))))
-        counts.Add(r.End);
+    TDay known;
+    for (const TPlayRecord &r : ReadLog(PathOf(PlayLog::FileName(day)))) {
+        known.Counts.Add(r.End);
+        if (r.Kind == TPlayKind::Scheduled && r.PlannedSecond >= 0)
+            known.Planned.insert(r.PlannedSecond);
+    }
     lock.lock();
-    // Only the days around today are asked about.
-    for (auto it = Counts.begin(); it != Counts.end();)
-        it = qAbs(it->first.daysTo(day)) > 2 ? Counts.erase(it) : std::next(it);
-    Counts[day] = counts;
+    for (auto it = Days.begin(); it != Days.end();)
+        it = qAbs(it->first.daysTo(day)) > 2 ? Days.erase(it) : std::next(it);
+    Days[day] = known;
 }
 
-bool TReportWriter::TShared::Write(const TLine &line, QString &reason, bool &written)
+bool TReportWriter::TShared::Write(const TLine &line, QString &reason)
 {
-    written = false;
-    if (line.UnlessPlanned && AlreadyPlanned(line))
-        return true;
     if (!QDir().mkpath(Folder)) {
         reason = QStringLiteral("не удается создать папку");
         return false;
@@ -186,12 +171,8 @@ bool TReportWriter::TShared::Write(const TLine &line, QString &reason, bool &wri
     if (!ok)
         reason = ErrnoText(errno);
     ::close(fd);
-    if (ok) {
-        written = true;
+    if (ok)
         Opened.insert(line.Day);
-        if (const auto known = PlannedOf.find(line.Day); known != PlannedOf.end() && line.Planned >= 0)
-            known->insert(line.Planned);
-    }
     return ok;
 }
 
@@ -260,7 +241,7 @@ std::vector<TReportWriter::TShared::TLine> TReportWriter::TShared::RecoverPlayin
         // Killed between the play's line and letting it go: it is in its day already.
         bool recorded = false;
         for (const TPlayRecord &done : ReadLog(PathOf(PlayLog::FileName(day))))
-            recorded = recorded || (done.StartedUtc == record.StartedUtc && done.File == record.File);
+            recorded = recorded || PlayLog::SamePlay(done, record);
         if (recorded)
             continue;
         record.End = TPlayEnd::Aborted;
@@ -297,7 +278,7 @@ void TReportWriter::TShared::Run()
         PlayingDue = true;
         Playing.reset();
     }
-    CountDay(QDate::currentDate(), lock);
+    KnowDay(QDate::currentDate(), lock);
     Recovered = true;
     for (;;) {
         Wake.wait(lock, [this] { return Quit || Due(); });
@@ -305,8 +286,7 @@ void TReportWriter::TShared::Run()
             Folder = *NewFolder;
             NewFolder.reset();
             Opened.clear();
-            PlannedOf.clear();
-            Counts.clear();
+            Days.clear();
             PrunedOn = QDate();
         }
         if (Quit && (!Due() || Failing))
@@ -316,16 +296,23 @@ void TReportWriter::TShared::Run()
         QString reason;
         if (!Queue.empty()) {
             const TLine line = Queue.front();
-            CountDay(line.Day, lock);
-            lock.unlock();
-            Prune(QDate::currentDate());
-            bool written = false;
-            ok = Write(line, reason, written);
-            lock.lock();
-            if (ok)
+            KnowDay(line.Day, lock);
+            // A missed run its day has a line for already is not written again.
+            if (line.UnlessPlanned && Days[line.Day].Planned.contains(line.Planned)) {
                 Queue.pop_front();
-            if (written)
-                Counts[line.Day].Add(line.End);
+            } else {
+                lock.unlock();
+                Prune(QDate::currentDate());
+                ok = Write(line, reason);
+                lock.lock();
+                if (ok) {
+                    Queue.pop_front();
+                    TDay &day = Days[line.Day];
+                    day.Counts.Add(line.End);
+                    if (line.Planned >= 0)
+                        day.Planned.insert(line.Planned);
+                }
+            }
         } else if (PlayingDue) {
             const std::optional<QByteArray> playing = Playing;
             PlayingDue = false;
@@ -439,17 +426,12 @@ void TReportWriter::MoveTo(const QString &folder)
     FShared->Wake.notify_all();
 }
 
-TReportWriter::TDayCounts TReportWriter::Counts(const QDate &day) const
-{
-    return CountsReader()(day);
-}
-
 std::function<TReportWriter::TDayCounts(const QDate &)> TReportWriter::CountsReader() const
 {
     return [shared = FShared](const QDate &day) {
         const std::lock_guard lock(shared->Mutex);
-        const auto it = shared->Counts.find(day);
-        return it == shared->Counts.end() ? TDayCounts() : it->second;
+        const auto it = shared->Days.find(day);
+        return it == shared->Days.end() ? TDayCounts() : it->second.Counts;
     };
 }
 

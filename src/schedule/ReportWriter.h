@@ -62,9 +62,8 @@ public:
         void Add(TPlayEnd end);
         bool operator==(const TDayCounts &) const = default;
     };
-    // As written so far (today's from the start; another day's once a line went into it).
-    TDayCounts Counts(const QDate &day) const;
-    // Counts as a function that may be called on any thread, the writer's included (from a
+    // A day's counts as written so far (today's from the start; another day's once a line went
+    // into it), as a function that may be called on any thread, the writer's included (from a
     // file's content as it is made, after the lines queued before it are written), and that
     // stays valid after the writer is gone.
     std::function<TDayCounts(const QDate &)> CountsReader() const;

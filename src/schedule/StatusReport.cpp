@@ -196,7 +196,6 @@ TShowStatus TStatusReporter::Status() const
     s.LastProblem = FLastProblem;
     s.LastProblemUtc = FLastProblemAt;
     s.Today = now.date();
-    s.Counts = FWriter.Counts(s.Today);
     if (FOptions.VideoPlace) {
         const TVideoPlace place = FOptions.VideoPlace();
         s.VideoScreen = place.Screen;

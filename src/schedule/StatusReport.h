@@ -40,7 +40,7 @@ struct TShowStatus
     // The last problem told to the operator.
     QString LastProblem;
     QDateTime LastProblemUtc;
-    // Today's play log so far.
+    // Today's play log so far (its counts looked up on the writer's thread).
     QDate Today;
     TReportWriter::TDayCounts Counts;
     // The video window: the screen it is on, its place on the desktop, whether it shows.
